@@ -1,0 +1,129 @@
+#include "cli/progress_line.h"
+
+#include <utility>
+
+#include "platform/text.h"
+#include "progress/notifications.h"
+#include "progress/progress_texts.h"
+#include "progress/registry.h"
+
+namespace vorpa::cli {
+namespace {
+
+constexpr auto kMinimumInterval = std::chrono::milliseconds(50);
+constexpr int kBarCells = 24;
+constexpr std::uint32_t kNotifications[] = {
+    WM_BZ_PACK_PROGRESS, WM_BZ_PACK_DONE,       WM_BZ_UNPACK_PROGRESS, WM_BZ_UNPACK_DONE,
+    WM_TAR_FILE_ADDED,   WM_TAR_FILE_EXTRACTED, WM_BZ_ERROR};
+
+std::string Bar(int percent) {
+  const int filled = percent * kBarCells / 100;
+  return "[" + std::string(static_cast<size_t>(filled), '#') +
+         std::string(static_cast<size_t>(kBarCells - filled), '.') + "]";
+}
+
+// Cuts `text` to `columns` code points, so the line never wraps.
+std::string FitColumns(const std::string& text, int columns) {
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == columns) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+CProgressLine::CProgressLine(Options options) : m_options(std::move(options)) {}
+
+CProgressLine::~CProgressLine() {
+  NotifyUnregister(this);
+  DestroyWindow();
+}
+
+bool CProgressLine::Attach() {
+  if (!GetSafeHwnd() && !CreateMessageWindow()) return false;
+  for (std::uint32_t id : kNotifications) NotifyRegister(this, id);
+  return true;
+}
+
+void CProgressLine::Begin(const std::string& verb, const std::string& name) {
+  m_strVerb = verb;
+  m_strName = name;
+  m_strText.clear();
+  m_nPercent = 0;
+  m_bErrorTold = false;
+  m_lastDraw = {};
+}
+
+void CProgressLine::End(bool bSucceeded, const std::string& failure) {
+  if (m_options.bTerminal && m_bLineShown) {
+    if (bSucceeded) {
+      Draw();
+      m_options.sink("\n");
+    } else {
+      ClearLine();
+    }
+    m_bLineShown = false;
+  }
+  if (!bSucceeded && !m_bErrorTold) Tell(failure);
+}
+
+platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam) {
+  namespace texts = progress_texts;
+  const auto total = static_cast<std::uint32_t>(wParam);
+  const auto done = static_cast<std::int32_t>(lParam);
+  const auto* path = reinterpret_cast<const char16_t*>(wParam);
+  switch (message) {
+    case WM_BZ_PACK_PROGRESS:
+      Update(texts::PercentOf(total, done).value_or(m_nPercent), texts::kPacking, false);
+      break;
+    case WM_BZ_UNPACK_PROGRESS:
+      Update(texts::PercentOf(total, done).value_or(m_nPercent), texts::kUnpacking, false);
+      break;
+    case WM_BZ_PACK_DONE: Update(100, texts::kPacked, true); break;
+    case WM_BZ_UNPACK_DONE: Update(100, texts::kUnpacked, true); break;
+    case WM_TAR_FILE_ADDED: Update(0, texts::FileText(path, texts::kAddedSuffix), false); break;
+    case WM_TAR_FILE_EXTRACTED:
+      Update(0, texts::FileText(path, texts::kExtractedSuffix), false);
+      break;
+    case WM_BZ_ERROR:
+      if (auto text = texts::ErrorText(wParam); !text.empty()) {
+        Tell(platform::Utf16ToUtf8Lossy(text));
+        m_bErrorTold = true;
+      }
+      break;
+    default: return platform::CWindow::WindowProc(message, wParam, lParam);
+  }
+  return 0;
+}
+
+void CProgressLine::Update(int percent, std::u16string text, bool bForce) {
+  m_nPercent = percent;
+  m_strText = std::move(text);
+  if (!m_options.bTerminal) return;
+  const auto now = m_options.clock();
+  if (!bForce && m_bLineShown && now - m_lastDraw < kMinimumInterval) return;
+  m_lastDraw = now;
+  Draw();
+}
+
+void CProgressLine::Draw() {
+  std::string line = m_strVerb + " " + m_strName + " " + Bar(m_nPercent) + " " +
+                     std::to_string(m_nPercent) + "% " + platform::Utf16ToUtf8Lossy(m_strText);
+  m_options.sink("\r\x1b[K" + FitColumns(line, m_options.nColumns - 1));
+  m_bLineShown = true;
+}
+
+void CProgressLine::ClearLine() { m_options.sink("\r\x1b[K"); }
+
+void CProgressLine::Tell(const std::string& line) {
+  if (m_options.bTerminal && m_bLineShown) {
+    ClearLine();
+    m_bLineShown = false;
+  }
+  m_options.sink("vorpa: " + m_strName + ": " + line + "\n");
+}
+
+}  // namespace vorpa::cli

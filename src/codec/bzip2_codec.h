@@ -1,0 +1,40 @@
+// CBZip2Codec: one file on disk <-> one file holding bzip2 data, streamed
+// through fixed buffers, announcing progress, completion and failure through
+// the notification registry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/window.h"
+
+namespace vorpa {
+
+class CBZip2Codec {
+ public:
+  static constexpr std::size_t kCompressChunk = 0x4036;    // 16,438 bytes
+  static constexpr std::size_t kDecompressChunk = 0x4000;  // 16,384 bytes
+  static constexpr std::size_t kOutputBuffer = 0x800000;   // 8 MiB
+
+  // With a null owner no message box is ever shown.
+  explicit CBZip2Codec(platform::WindowHandle hWndOwner = nullptr) : m_hWndOwner(hWndOwner) {}
+
+  // Writes `target` (".bz2" appended unless it ends so) or, without a target,
+  // `source` + ".bz2". True when the whole stream is written.
+  bool Compress(std::u16string_view source, std::optional<std::u16string_view> target,
+                std::int32_t blockSize);
+
+  // Writes `folder` + the source's file name, or the source's full path,
+  // less the last four characters. True when no failure was met.
+  bool Decompress(std::u16string_view source, std::optional<std::u16string_view> folder);
+
+  // Shows the text for a bzip2 result code, owned by the owner window.
+  void ReportError(std::int32_t code) const;
+
+ private:
+  platform::WindowHandle m_hWndOwner;
+};
+
+}  // namespace vorpa

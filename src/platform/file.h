@@ -1,0 +1,71 @@
+// An open file, with the sharing rules the library relies on.
+// Opening is a result (false); reading, writing, flushing and closing raise
+// CFileException, which only the exports catch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace vorpa::platform {
+
+// What other handles may do with the file while this one is open.
+enum class ShareMode {
+  kNone,       // nobody else may open it
+  kRead,       // others may read, nobody may write
+  kReadWrite,  // others may read and write
+};
+
+class CFileException : public std::runtime_error {
+ public:
+  CFileException(const std::string& what, int osError)
+      : std::runtime_error(what), m_nOsError(osError) {}
+  int OsError() const { return m_nOsError; }
+
+ private:
+  int m_nOsError;
+};
+
+class CFile {
+ public:
+  CFile() = default;
+  ~CFile();  // closes without raising
+  CFile(CFile&& other) noexcept;
+  CFile& operator=(CFile&& other) noexcept;
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Opens an existing file for reading. False (and the OS error in
+  // LastOpenError) when it does not exist, is a folder, or sharing forbids it.
+  bool OpenForReading(const std::u16string& path, ShareMode share);
+
+  // Creates a file for writing, replacing any file of that name. A file that
+  // another handle keeps writers out of is left untouched: false.
+  bool CreateForWriting(const std::u16string& path, ShareMode share);
+
+  bool IsOpen() const;
+  int LastOpenError() const { return m_nLastOpenError; }
+
+  std::uint64_t GetLength() const;
+  // Up to `count` bytes; fewer only at the end of the file, 0 there.
+  std::size_t Read(void* buffer, std::size_t count);
+  // All `count` bytes or CFileException (a full disk is a failure).
+  void Write(const void* buffer, std::size_t count);
+  void Flush();
+  void Close();
+
+  // The full path as resolved when the file was opened, and its last part.
+  const std::u16string& GetFilePath() const { return m_strPath; }
+  std::u16string GetFileName() const;
+
+ private:
+  void Release() noexcept;
+
+  std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
+  std::u16string m_strPath;
+  int m_nLastOpenError = 0;
+  struct ShareClaim* m_pClaim = nullptr;  // the backend's record of our sharing
+};
+
+}  // namespace vorpa::platform

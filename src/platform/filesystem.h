@@ -1,0 +1,30 @@
+// File system operations by path, without opening anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorpa::platform {
+
+struct FileStatus {
+  std::uint64_t nSize = 0;
+  bool bIsFolder = false;
+  // Seconds since 1970-01-01 UTC; 0 where the platform reports none.
+  std::int64_t nCreationTime = 0;
+  std::int64_t nLastWriteTime = 0;
+  std::int64_t nLastAccessTime = 0;
+};
+
+bool GetFileStatus(const std::u16string& path, FileStatus& status);
+bool RemoveFile(const std::u16string& path);
+bool CreateFolder(const std::u16string& path);
+bool RemoveFolder(const std::u16string& path);
+
+// The current user's temporary folder, ending with a separator.
+std::u16string GetTempFolder();
+
+// A new folder, private to this user, inside the temporary folder; empty on
+// failure. Ends with a separator.
+std::u16string CreatePrivateTempFolder();
+
+}  // namespace vorpa::platform

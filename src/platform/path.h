@@ -1,0 +1,20 @@
+// Path rules of the platform: separators, file names, full paths.
+// Inside the library a path is UTF-16 with the backslash as separator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorpa::platform {
+
+constexpr char16_t kSeparator = u'\\';
+
+// The text after the last separator (on Windows also after a colon); the whole
+// path when it holds none. The codec, the entry and the pipelines all use this.
+std::u16string FileNameOf(std::u16string_view path);
+
+// The absolute form of `path` against the current folder, with "." and ".."
+// levels resolved lexically and separators as backslashes.
+std::u16string FullPathOf(std::u16string_view path);
+
+}  // namespace vorpa::platform

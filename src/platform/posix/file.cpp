@@ -1,0 +1,252 @@
+// Files on POSIX, with Windows-style sharing emulated in two ways: a table of
+// this process's open handles (so a target is never the very file we read),
+// and open-file-description locks towards other processes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/posix/native_path.h"
+#include "platform/text.h"
+
+namespace vorpa::platform {
+
+struct ShareClaim {
+  dev_t device;
+  ino_t inode;
+  bool bReads;
+  bool bWrites;
+  ShareMode share;
+};
+
+namespace {
+
+constexpr int kSharingViolation = EBUSY;
+
+bool AllowsRead(ShareMode share) { return share != ShareMode::kNone; }
+bool AllowsWrite(ShareMode share) { return share == ShareMode::kReadWrite; }
+
+bool Compatible(const ShareClaim& a, const ShareClaim& b) {
+  return (!a.bReads || AllowsRead(b.share)) && (!a.bWrites || AllowsWrite(b.share)) &&
+         (!b.bReads || AllowsRead(a.share)) && (!b.bWrites || AllowsWrite(a.share));
+}
+
+class CShareTable {
+ public:
+  // The claim, or nullptr when an open handle of this process forbids it.
+  ShareClaim* Claim(const ShareClaim& claim) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& held : m_claims) {
+      if (held.device == claim.device && held.inode == claim.inode && !Compatible(held, claim)) {
+        return nullptr;
+      }
+    }
+    return &m_claims.emplace_back(claim);
+  }
+
+  void Release(ShareClaim* claim) {
+    std::lock_guard lock(m_mutex);
+    m_claims.remove_if([claim](const ShareClaim& held) { return &held == claim; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::list<ShareClaim> m_claims;
+};
+
+CShareTable& ShareTable() {
+  static CShareTable table;
+  return table;
+}
+
+// Whether another process holds a lock that conflicts with `type` over the
+// whole file. File systems without such locks raise no conflict.
+bool OtherProcessForbids(int fd, short type) {
+  struct flock query {};
+  query.l_type = type;
+  query.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &query) != 0) return false;
+  return query.l_type != F_UNLCK;
+}
+
+// Keeps other processes from doing what `share` forbids, as far as locks can.
+bool LockForShare(int fd, ShareMode share, bool bWrites) {
+  if (share == ShareMode::kReadWrite) return true;
+  struct flock lock {};
+  lock.l_type = (share == ShareMode::kNone && bWrites) ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  return errno != EAGAIN && errno != EACCES;  // unsupported: nothing to enforce
+}
+
+[[noreturn]] void Raise(const char* what, const std::u16string& path) {
+  const int error = errno;
+  throw CFileException(std::string(what) + " (" + Utf16ToUtf8Lossy(path) + "): " +
+                           std::strerror(error),
+                       error);
+}
+
+}  // namespace
+
+CFile::~CFile() { Release(); }
+
+CFile::CFile(CFile&& other) noexcept
+    : m_hFile(std::exchange(other.m_hFile, -1)),
+      m_strPath(std::move(other.m_strPath)),
+      m_nLastOpenError(other.m_nLastOpenError),
+      m_pClaim(std::exchange(other.m_pClaim, nullptr)) {}
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_hFile = std::exchange(other.m_hFile, -1);
+    m_strPath = std::move(other.m_strPath);
+    m_nLastOpenError = other.m_nLastOpenError;
+    m_pClaim = std::exchange(other.m_pClaim, nullptr);
+  }
+  return *this;
+}
+
+void CFile::Release() noexcept {
+  if (m_pClaim) ShareTable().Release(std::exchange(m_pClaim, nullptr));
+  if (m_hFile >= 0) ::close(static_cast<int>(std::exchange(m_hFile, -1)));
+}
+
+bool CFile::IsOpen() const { return m_hFile >= 0; }
+
+namespace {
+
+struct OpenRequest {
+  int flags;
+  bool bReads;
+  bool bWrites;
+  ShareMode share;
+};
+
+// Opens `native` and claims it; the fd, or -1 with errno set.
+int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim*& claim) {
+  int fd = ::open(native.c_str(), request.flags | O_CLOEXEC, 0666);
+  if (fd < 0 && (request.flags & O_RDWR) && errno == EACCES) {
+    fd = ::open(native.c_str(), (request.flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return -1;
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if ((request.bWrites && OtherProcessForbids(fd, F_WRLCK)) ||
+             (request.bReads && OtherProcessForbids(fd, F_RDLCK)) ||
+             !LockForShare(fd, request.share, request.bWrites)) {
+    error = kSharingViolation;
+  } else {
+    claim = ShareTable().Claim({info.st_dev, info.st_ino, request.bReads, request.bWrites,
+                                request.share});
+    if (!claim) error = kSharingViolation;
+  }
+  if (error == 0 && request.bWrites && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    if (claim) ShareTable().Release(std::exchange(claim, nullptr));
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
+  Release();
+  const auto native = posix::ToNativePath(path);
+  if (!native) {
+    m_nLastOpenError = ENOENT;
+    return false;
+  }
+  const int fd = OpenShared(*native, {O_RDONLY, true, false, share}, m_pClaim);
+  if (fd < 0) {
+    m_nLastOpenError = errno;
+    return false;
+  }
+  m_hFile = fd;
+  m_strPath = FullPathOf(path);
+  return true;
+}
+
+bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
+  Release();
+  const auto native = posix::ToNativePath(path);
+  if (!native) {
+    m_nLastOpenError = ENOENT;
+    return false;
+  }
+  const int fd = OpenShared(*native, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
+  if (fd < 0) {
+    m_nLastOpenError = errno;
+    return false;
+  }
+  m_hFile = fd;
+  m_strPath = FullPathOf(path);
+  return true;
+}
+
+std::uint64_t CFile::GetLength() const {
+  struct stat info {};
+  if (m_hFile < 0 || ::fstat(static_cast<int>(m_hFile), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(static_cast<int>(m_hFile), bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Raise("read failed", m_strPath);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::write(static_cast<int>(m_hFile), bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Raise("write failed", m_strPath);
+    if (n == 0) {
+      errno = ENOSPC;
+      Raise("write stored nothing", m_strPath);
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void CFile::Flush() {
+  if (::fsync(static_cast<int>(m_hFile)) == 0) return;
+  if (errno == EINVAL || errno == EROFS) return;  // a device or pipe: nothing to flush
+  Raise("flush failed", m_strPath);
+}
+
+void CFile::Close() {
+  if (m_pClaim) ShareTable().Release(std::exchange(m_pClaim, nullptr));
+  if (m_hFile < 0) return;
+  const int fd = static_cast<int>(std::exchange(m_hFile, -1));
+  if (::close(fd) != 0 && errno != EINTR) Raise("close failed", m_strPath);
+}
+
+std::u16string CFile::GetFileName() const { return FileNameOf(m_strPath); }
+
+}  // namespace vorpa::platform

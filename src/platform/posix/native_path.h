@@ -1,0 +1,16 @@
+// The POSIX system-call form of a library path: UTF-8 with '/' separators.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorpa::platform::posix {
+
+// nullopt when the path cannot be spelled in UTF-8 (an unpaired surrogate).
+std::optional<std::string> ToNativePath(std::u16string_view path);
+// A name or path the OS gave us, in library form; nullopt when it is not
+// valid UTF-8 or holds a backslash, which the library cannot represent.
+std::optional<std::u16string> FromNativePath(std::string_view path);
+
+}  // namespace vorpa::platform::posix

@@ -1,0 +1,77 @@
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/path.h"
+#include "platform/posix/native_path.h"
+#include "platform/text.h"
+
+namespace vorpa::platform {
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::u16string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return u"\\";
+    buffer.resize(buffer.size() * 2);
+  }
+  return Utf8ToUtf16Lossy(buffer.data());
+}
+
+}  // namespace
+
+namespace posix {
+
+std::optional<std::string> ToNativePath(std::u16string_view path) {
+  auto utf8 = Utf16ToUtf8(path);
+  if (!utf8) return std::nullopt;
+  for (char& c : *utf8) {
+    if (c == '\\') c = '/';
+  }
+  return utf8;
+}
+
+std::optional<std::u16string> FromNativePath(std::string_view path) {
+  if (path.find('\\') != std::string_view::npos) return std::nullopt;
+  auto wide = Utf8ToUtf16(path);
+  if (!wide) return std::nullopt;
+  for (char16_t& c : *wide) {
+    if (c == u'/') c = kSeparator;
+  }
+  return wide;
+}
+
+}  // namespace posix
+
+std::u16string FileNameOf(std::u16string_view path) {
+  const size_t last = path.find_last_of(u"\\/");
+  return std::u16string(last == std::u16string_view::npos ? path : path.substr(last + 1));
+}
+
+std::u16string FullPathOf(std::u16string_view path) {
+  std::u16string absolute(path);
+  if (absolute.empty() || !IsSeparator(absolute.front())) {
+    absolute = CurrentFolder() + kSeparator + absolute;
+  }
+  std::vector<std::u16string> levels;
+  size_t start = 0;
+  while (start <= absolute.size()) {
+    size_t end = start;
+    while (end < absolute.size() && !IsSeparator(absolute[end])) ++end;
+    std::u16string level = absolute.substr(start, end - start);
+    if (level == u"..") {
+      if (!levels.empty()) levels.pop_back();
+    } else if (!level.empty() && level != u".") {
+      levels.push_back(std::move(level));
+    }
+    start = end + 1;
+  }
+  std::u16string full;
+  for (const auto& level : levels) full += kSeparator + level;
+  if (full.empty() || (!path.empty() && IsSeparator(path.back()))) full += kSeparator;
+  return full;
+}
+
+}  // namespace vorpa::platform
