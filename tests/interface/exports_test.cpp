@@ -1,0 +1,92 @@
+// The four exports as a caller sees them: argument checks, result codes, the
+// untrimmed string handed to the codec, and no failure crossing the boundary.
+#include <gtest/gtest.h>
+
+#include "progress/notifications.h"
+#include "support/recording_window.h"
+#include "support/scratch_folder.h"
+#include "vorpa.h"
+
+namespace vorpa::test {
+namespace {
+
+const VORPA_WCHAR* W(const std::u16string& text) { return text.c_str(); }
+
+class ExportsTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    listener.ListenToAll();
+  }
+  CRecordingWindow listener;
+};
+
+struct EmptinessCase {
+  const char* label;
+  const char16_t* argument;  // null: a null pointer
+  bool bEmpty;
+};
+
+class EmptinessTest : public ExportsTest, public ::testing::WithParamInterface<EmptinessCase> {};
+
+TEST_P(EmptinessTest, EveryExportReturnsOneForAnEmptyFirstArgumentAndDoesNothing) {
+  const auto* argument = GetParam().argument;
+  const int32_t expected = GetParam().bEmpty ? VORPA_EMPTY_PATH : VORPA_STEP_2;
+  EXPECT_EQ(CompressFile(argument), expected);
+  EXPECT_EQ(UncompressFile(argument), expected);
+  EXPECT_EQ(CompressTarBZip(argument, u"target", 1), expected);
+  EXPECT_EQ(UncompressTarBZip(argument, u"folder"), expected);
+  if (GetParam().bEmpty) {
+    EXPECT_TRUE(listener.received.empty()) << "no notification";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmptinessTest,
+    ::testing::Values(EmptinessCase{"null", nullptr, true}, EmptinessCase{"empty", u"", true},
+                      EmptinessCase{"blanks", u"   ", true},
+                      EmptinessCase{"tabs_and_newlines", u"\t\r\n\v\f", true},
+                      EmptinessCase{"ideographic_space", u"\u3000", true},
+                      EmptinessCase{"no_break_space", u"\u00A0", false},
+                      EmptinessCase{"next_line", u"\u0085", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ExportsTest, CompressAndUncompressRoundTrip) {
+  const std::string text = SampleText(200'000);
+  WriteBytes(Native("doc.txt"), text);
+  ASSERT_EQ(CompressFile(W(Path("doc.txt"))), VORPA_OK);
+  std::filesystem::rename(Native("doc.txt"), Native("original.txt"));
+  ASSERT_EQ(UncompressFile(W(Path("doc.txt.bz2"))), VORPA_OK);
+  EXPECT_TRUE(ReadBytes(Native("doc.txt")) == text);
+  EXPECT_TRUE(std::filesystem::exists(Native("doc.txt.bz2"))) << "the source remains";
+}
+
+TEST_F(ExportsTest, TheCodecGetsTheUntrimmedString) {
+  WriteBytes(Native("a.txt"), "x");
+  EXPECT_EQ(CompressFile(W(u"  " + Path("a.txt"))), VORPA_STEP_2);
+  EXPECT_FALSE(std::filesystem::exists(Native("a.txt.bz2")));
+  ASSERT_EQ(listener.OfKind(WM_BZ_ERROR).size(), 1u);
+}
+
+TEST_F(ExportsTest, FailuresBeneathTheCodecBecomeResultTwo) {
+  WriteBytes(Native("a"), SampleText(5000));
+  std::filesystem::create_symlink("/dev/full", Native("a.bz2"));
+  EXPECT_EQ(CompressFile(W(Path("a"))), VORPA_STEP_2);
+
+  WriteBytes(Native("b.bz2"), ReadBytes(Native("a")));  // not bzip2 data
+  EXPECT_EQ(UncompressFile(W(Path("b.bz2"))), VORPA_STEP_2);
+
+  WriteBytes(Native("c.bz2"), "BZh9");
+  std::filesystem::create_symlink("/dev/full", Native("c"));
+  EXPECT_EQ(UncompressFile(W(Path("c.bz2"))), VORPA_STEP_2);
+}
+
+TEST_F(ExportsTest, PackageExportsSayTheyAreNotBuiltYet) {
+  std::filesystem::create_directory(Native("folder"));
+  EXPECT_EQ(CompressTarBZip(W(Path("folder")), W(Path("t")), 1), VORPA_STEP_2);
+  EXPECT_EQ(UncompressTarBZip(W(Path("t.pak.bz2")), W(Path("folder"))), VORPA_STEP_2);
+  EXPECT_EQ(UncompressTarBZip(W(Path("t.pak.bz2")), nullptr), VORPA_STEP_2);
+}
+
+}  // namespace
+}  // namespace vorpa::test
