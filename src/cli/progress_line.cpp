@@ -22,6 +22,24 @@ std::string Bar(int percent) {
          std::string(static_cast<size_t>(kBarCells - filled), '.') + "]";
 }
 
+int CodePoints(const std::string& text) {
+  int count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// The last `columns` code points of `text`.
+std::string TailColumns(const std::string& text, int columns) {
+  int skip = CodePoints(text) - columns;
+  size_t i = 0;
+  while (skip > 0 && i < text.size()) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    --skip;
+  }
+  return text.substr(i);
+}
+
 // Cuts `text` to `columns` code points, so the line never wraps.
 std::string FitColumns(const std::string& text, int columns) {
   int seen = 0;
@@ -30,6 +48,15 @@ std::string FitColumns(const std::string& text, int columns) {
     if (seen++ == columns) return text.substr(0, i);
   }
   return text;
+}
+
+// A long name gives way first: its start is dropped, so that the bar and the
+// text stay in view.
+std::string FitName(const std::string& name, int room) {
+  constexpr int kMinimum = 12;
+  if (CodePoints(name) <= room) return name;
+  const int keep = room > kMinimum ? room : kMinimum;
+  return "..." + TailColumns(name, keep - 3);
 }
 
 }  // namespace
@@ -110,9 +137,12 @@ void CProgressLine::Update(int percent, std::u16string text, bool bForce) {
 }
 
 void CProgressLine::Draw() {
-  std::string line = m_strVerb + " " + m_strName + " " + Bar(m_nPercent) + " " +
-                     std::to_string(m_nPercent) + "% " + platform::Utf16ToUtf8Lossy(m_strText);
-  m_options.sink("\r\x1b[K" + FitColumns(line, m_options.nColumns - 1));
+  const std::string status = " " + Bar(m_nPercent) + " " + std::to_string(m_nPercent) + "% " +
+                             platform::Utf16ToUtf8Lossy(m_strText);
+  const int width = m_options.nColumns - 1;
+  const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
+  const std::string line = m_strVerb + " " + FitName(m_strName, room) + status;
+  m_options.sink("\r\x1b[K" + FitColumns(line, width));
   m_bLineShown = true;
 }
 
