@@ -48,8 +48,34 @@ std::u16string DecompressTarget(const CFile& source, std::optional<std::u16strin
   return path + DropLastFour(source.GetFileName());
 }
 
-std::unique_ptr<char[]> Buffer(std::size_t size) {
-  return std::make_unique_for_overwrite<char[]>(size);
+bool OpenSource(CFile& source, std::u16string_view path) {
+  if (source.OpenForReading(std::u16string(path), ShareMode::kRead)) return true;
+  NotifyError(codec_texts::kSourceNotOpened);
+  return false;
+}
+
+// Others may read and write the target meanwhile.
+bool CreateTarget(CFile& target, const std::u16string& path) {
+  if (target.CreateForWriting(path, ShareMode::kReadWrite)) return true;
+  NotifyError(codec_texts::kTargetNotOpened);
+  return false;
+}
+
+struct Buffers {
+  explicit Buffers(std::size_t inputSize)
+      : input(std::make_unique_for_overwrite<char[]>(inputSize)),
+        output(std::make_unique_for_overwrite<char[]>(CBZip2Codec::kOutputBuffer)) {}
+  std::unique_ptr<char[]> input;
+  std::unique_ptr<char[]> output;
+};
+
+// The end of every operation that got its buffers: buffers, stream, target,
+// source, in that order. Closing may raise; what is left then closes quietly.
+void Release(std::optional<Buffers>& buffers, CBZip2Stream& stream, CFile& target, CFile& source) {
+  buffers.reset();
+  stream.End();
+  target.Close();
+  source.Close();
 }
 
 struct CompressJob {
@@ -177,45 +203,31 @@ bool DecodeAll(DecompressJob& job, CFile& source, char* input) {
 bool CBZip2Codec::Compress(std::u16string_view sourcePath,
                            std::optional<std::u16string_view> targetPath, std::int32_t blockSize) {
   CFile source;
-  if (!source.OpenForReading(std::u16string(sourcePath), ShareMode::kRead)) {
-    NotifyError(codec_texts::kSourceNotOpened);
-    return false;
-  }
+  if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CFile target;
-  if (!target.CreateForWriting(CompressTarget(sourcePath, targetPath), ShareMode::kReadWrite)) {
-    NotifyError(codec_texts::kTargetNotOpened);
-    return false;
-  }
+  if (!CreateTarget(target, CompressTarget(sourcePath, targetPath))) return false;
   CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
   if (stream.StartCompression(blockSize) != BZ_OK) {
     target.Close();
     source.Close();
     return false;
   }
-  auto input = Buffer(kCompressChunk);
-  auto output = Buffer(kOutputBuffer);
-  CompressJob job{*this, stream, source, target, input.get(), output.get(), sourceSize};
+  std::optional<Buffers> buffers(std::in_place, kCompressChunk);
+  CompressJob job{*this, stream, source, target, buffers->input.get(), buffers->output.get(),
+                  sourceSize};
   const bool success = RunPhase(job) && FinishPhase(job);
-  output.reset();
-  input.reset();
-  stream.End();
-  target.Close();
-  source.Close();
+  Release(buffers, stream, target, source);
   return success;
 }
 
 bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
                              std::optional<std::u16string_view> folder) {
   CFile source;
-  if (!source.OpenForReading(std::u16string(sourcePath), ShareMode::kRead)) {
-    NotifyError(codec_texts::kSourceNotOpened);
-    return false;
-  }
+  if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CFile target;
-  if (!target.CreateForWriting(DecompressTarget(source, folder), ShareMode::kReadWrite)) {
-    NotifyError(codec_texts::kTargetNotOpened);
+  if (!CreateTarget(target, DecompressTarget(source, folder))) {
     source.Close();
     return false;
   }
@@ -227,15 +239,10 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
     return false;
   }
   Notify(WM_BZ_UNPACK_PROGRESS, sourceSize, 0);
-  auto input = Buffer(kDecompressChunk);
-  auto output = Buffer(kOutputBuffer);
-  DecompressJob job{*this, stream, target, output.get(), sourceSize};
-  const bool success = DecodeAll(job, source, input.get());
-  output.reset();
-  input.reset();
-  stream.End();
-  target.Close();
-  source.Close();
+  std::optional<Buffers> buffers(std::in_place, kDecompressChunk);
+  DecompressJob job{*this, stream, target, buffers->output.get(), sourceSize};
+  const bool success = DecodeAll(job, source, buffers->input.get());
+  Release(buffers, stream, target, source);
   if (success) Notify(WM_BZ_UNPACK_DONE, 0, 0);
   return success;
 }

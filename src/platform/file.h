@@ -61,6 +61,8 @@ class CFile {
 
  private:
   void Release() noexcept;
+  // The backend's common open; `flags` are the backend's own.
+  bool Open(const std::u16string& path, int flags, bool bWrites, ShareMode share);
 
   std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
   std::u16string m_strPath;

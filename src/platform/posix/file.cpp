@@ -166,16 +166,12 @@ int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim
 
 }  // namespace
 
-bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
+bool CFile::Open(const std::u16string& path, int flags, bool bWrites, ShareMode share) {
   Release();
   const auto native = posix::ToNativePath(path);
-  if (!native) {
-    m_nLastOpenError = ENOENT;
-    return false;
-  }
-  const int fd = OpenShared(*native, {O_RDONLY, true, false, share}, m_pClaim);
+  const int fd = native ? OpenShared(*native, {flags, !bWrites, bWrites, share}, m_pClaim) : -1;
   if (fd < 0) {
-    m_nLastOpenError = errno;
+    m_nLastOpenError = native ? errno : ENOENT;
     return false;
   }
   m_hFile = fd;
@@ -183,21 +179,12 @@ bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
   return true;
 }
 
+bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
+  return Open(path, O_RDONLY, false, share);
+}
+
 bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
-  Release();
-  const auto native = posix::ToNativePath(path);
-  if (!native) {
-    m_nLastOpenError = ENOENT;
-    return false;
-  }
-  const int fd = OpenShared(*native, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
-  if (fd < 0) {
-    m_nLastOpenError = errno;
-    return false;
-  }
-  m_hFile = fd;
-  m_strPath = FullPathOf(path);
-  return true;
+  return Open(path, O_RDWR | O_CREAT, true, share);
 }
 
 std::uint64_t CFile::GetLength() const {
