@@ -26,5 +26,18 @@ install(FILES
   DESTINATION ${VORPA_CMAKE_DIR}
 )
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vorpa.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vorpa.pc @ONLY)
+# The prefix is known only when installing (cmake --install --prefix DIR), so
+# the pkg-config file is filled in two steps: everything but the prefix now,
+# the prefix by the install script.
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(VORPA_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(VORPA_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+set(VORPA_PC_PREFIX "@CMAKE_INSTALL_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vorpa.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vorpa.pc.stage @ONLY)
+install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/vorpa.pc.stage\"
+  \"${CMAKE_CURRENT_BINARY_DIR}/vorpa.pc\" @ONLY)")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorpa.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Installs this build into a fresh prefix and uses it the two ways an outside
+# project would: pkg-config, and find_package(Vorpa) with Vorpa::vorpa. Each
+# consumer binary then round-trips a real file, and bzip2 -t judges the .bz2.
+# Also checks what the installed library exports and that it has its SONAME.
+#
+# Environment (set by CTest): VORPA_BUILD_DIR, VORPA_LIBDIR, VORPA_VERSION,
+# CONSUMER_SOURCE, CONSUMER_FLAGS, CMAKE_COMMAND, CMAKE_GENERATOR,
+# CMAKE_MAKE_PROGRAM, CC.
+set -euo pipefail
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorpa-installed-tree.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+libdir=$prefix/$VORPA_LIBDIR
+library=$libdir/libvorpa.so
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+"$CMAKE_COMMAND" --install "$VORPA_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
+
+for file in "$library" "$prefix/include/vorpa.h" "$prefix/bin/vorpa" \
+    "$libdir/pkgconfig/vorpa.pc" "$libdir/cmake/Vorpa/VorpaConfig.cmake" \
+    "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake"; do
+  check "installed ${file#"$prefix"/}" test -e "$file"
+done
+
+exports=$(nm -D --defined-only "$library" | awk '{print $NF}' | sort | tr '\n' ' ')
+check "exactly the four exports (got: $exports)" \
+  test "$exports" = "CompressFile CompressTarBZip UncompressFile UncompressTarBZip "
+
+soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+check "SONAME libvorpa.so.${VORPA_VERSION%%.*} (got: ${soname:-none})" \
+  test "$soname" = "libvorpa.so.${VORPA_VERSION%%.*}"
+check "the SONAME link is installed" test -e "$libdir/$soname"
+check "the versioned library is installed" test -f "$libdir/libvorpa.so.$VORPA_VERSION"
+
+# shellcheck disable=SC2206  # the flags are a word list on purpose
+extra_flags=($CONSUMER_FLAGS)
+strict_c=(-std=c11 -Wall -Wextra -Wpedantic -Werror "${extra_flags[@]}")
+
+# 1. pkg-config.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+check "pkg-config names the install prefix" \
+  test "$(pkg-config --variable=prefix vorpa)" = "$prefix"
+check "pkg-config reports version $VORPA_VERSION" \
+  test "$(pkg-config --modversion vorpa)" = "$VORPA_VERSION"
+read -r -a pc_flags <<<"$(pkg-config --cflags --libs vorpa)"
+check "consumer.c builds with pkg-config --cflags --libs vorpa" \
+  "$CC" "${strict_c[@]}" "$CONSUMER_SOURCE" "${pc_flags[@]}" -o "$work/by_pkg_config"
+
+# 2. find_package(Vorpa), Vorpa::vorpa.
+mkdir -p "$work/project"
+cat >"$work/project/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.16)
+project(vorpa_consumer LANGUAGES C)
+find_package(Vorpa $VORPA_VERSION REQUIRED)
+add_executable(by_find_package "$CONSUMER_SOURCE")
+set_target_properties(by_find_package PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
+target_compile_options(by_find_package PRIVATE ${strict_c[*]:1})
+target_link_options(by_find_package PRIVATE $CONSUMER_FLAGS)
+target_link_libraries(by_find_package PRIVATE Vorpa::vorpa)
+EOF
+generator_args=(-G "$CMAKE_GENERATOR")
+[ -n "$CMAKE_MAKE_PROGRAM" ] && generator_args+=("-DCMAKE_MAKE_PROGRAM=$CMAKE_MAKE_PROGRAM")
+check "a CMake project finds Vorpa in the prefix and builds" bash -c '
+  "$1" -S "$2/project" -B "$2/project/build" "${@:4}" -DCMAKE_C_COMPILER="$3" \
+       -DCMAKE_PREFIX_PATH="$2/prefix" >"$2/configure.log" &&
+  "$1" --build "$2/project/build" >"$2/build.log"' _ \
+  "$CMAKE_COMMAND" "$work" "$CC" "${generator_args[@]}"
+check "find_package took the installed package" \
+  grep -qx "Vorpa_DIR:PATH=$libdir/cmake/Vorpa" "$work/project/build/CMakeCache.txt"
+
+# Each consumer round-trips a real file (the installed library itself).
+export LD_LIBRARY_PATH=$libdir
+for consumer in "$work/by_pkg_config" "$work/project/build/by_find_package"; do
+  name=$(basename "$consumer")
+  [ -x "$consumer" ] || continue
+  check "$name round-trips a file through all four calls" \
+    "$consumer" "$library" "$work/$name.bin"
+  check "bzip2 -t accepts what $name wrote" bzip2 -tq "$work/$name.bin.bz2"
+done
+
+# The installed tool works from the prefix too.
+cp "$library" "$work/by_tool.bin"
+check "the installed tool compresses" "$prefix/bin/vorpa" compress -q "$work/by_tool.bin"
+check "bzip2 -t accepts what the installed tool wrote" bzip2 -tq "$work/by_tool.bin.bz2"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  for log in install configure build; do
+    [ -f "$work/$log.log" ] && sed "s/^/$log: /" "$work/$log.log" >&2
+  done
+  exit 1
+fi
+echo "installed tree: all checks passed"
