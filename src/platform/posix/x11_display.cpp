@@ -1,0 +1,58 @@
+#include "platform/posix/x11_display.h"
+
+#include <cstdlib>
+
+namespace vorpa::platform::x11 {
+namespace {
+
+struct ThreadConnection {
+  Connection connection{};
+  int nUsers = 0;
+};
+
+ThreadConnection& ThisThread() {
+  thread_local ThreadConnection state;
+  return state;
+}
+
+Atoms InternAtoms(Display* display) {
+  return {
+      XInternAtom(display, "WM_PROTOCOLS", False),
+      XInternAtom(display, "WM_DELETE_WINDOW", False),
+      XInternAtom(display, "_NET_WM_NAME", False),
+      XInternAtom(display, "_NET_WM_PID", False),
+      XInternAtom(display, "UTF8_STRING", False),
+      XInternAtom(display, "_MOTIF_WM_HINTS", False),
+  };
+}
+
+}  // namespace
+
+const Connection* AcquireConnection() {
+  auto& state = ThisThread();
+  if (state.nUsers == 0) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    Display* display = XOpenDisplay(name);
+    if (!display) return nullptr;
+    state.connection = {display, DefaultScreen(display), InternAtoms(display)};
+  }
+  ++state.nUsers;
+  return &state.connection;
+}
+
+void ReleaseConnection() {
+  auto& state = ThisThread();
+  if (state.nUsers == 0) return;
+  if (--state.nUsers == 0) {
+    XCloseDisplay(state.connection.display);
+    state.connection = {};
+  }
+}
+
+const Connection* CurrentConnection() {
+  auto& state = ThisThread();
+  return state.nUsers > 0 ? &state.connection : nullptr;
+}
+
+}  // namespace vorpa::platform::x11
