@@ -52,6 +52,8 @@ void NotifyListeners(std::uint32_t id, platform::WParam wParam, platform::LParam
   PumpPendingMessages();
 }
 
+std::size_t NotifySlotCount() { return g_ids.size(); }
+
 void PumpPendingMessages() {
   platform::Message message;
   while (platform::PeekNextMessage(message)) {

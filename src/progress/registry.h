@@ -3,6 +3,7 @@
 // order, followed by a drain of the calling thread's message queue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/window.h"
@@ -18,6 +19,9 @@ void NotifyUnregister(platform::CWindow* window);
 
 // Sends `id` to every registered window that has a handle, then drains.
 void NotifyListeners(std::uint32_t id, platform::WParam wParam, platform::LParam lParam);
+
+// The number of slots, cleared ones included (for tests and diagnostics).
+std::size_t NotifySlotCount();
 
 // Dispatches every waiting message of the calling thread. A quit request is
 // posted again and ends the drain, so the caller's own loop still sees it.

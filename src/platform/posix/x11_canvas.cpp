@@ -85,7 +85,9 @@ CX11Canvas::~CX11Canvas() {
             static_cast<unsigned>(m_nHeight), 0, 0);
   XFreeGC(display, gc);
   XFreePixmap(display, m_pixmap);
-  XFlush(display);
+  // Waits for the server: the window shows this step before the work goes
+  // on, and whoever reads the screen next sees it.
+  XSync(display, False);
 }
 
 void CX11Canvas::FillSolidRect(const Rect& rect, ColorRef color) {
