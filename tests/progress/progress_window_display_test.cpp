@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -145,6 +146,14 @@ TEST_F(ProgressWindowOnDisplay, DrawsTheTextInsideItsRectangle) {
   }
   EXPECT_TRUE(bWhite);
   EXPECT_EQ(BarEnd(image, 1), 147);
+}
+
+TEST_F(ProgressWindowOnDisplay, ClipsALongTextAtTheRightOfItsRectangle) {
+  m_dlg.SetText(u"Die Datei " + std::u16string(80, u'W') + u".txt wurde extrahiert.", true);
+  int rightmost = 0;
+  for (const auto& [x, y] : Ink(Shot(), 0)) rightmost = std::max(rightmost, x);
+  EXPECT_GT(rightmost, 270);
+  EXPECT_LT(rightmost, 284);
 }
 
 TEST_F(ProgressWindowOnDisplay, NotificationsRepaintAtOnce) {
