@@ -155,6 +155,8 @@ TEST(DialogDefaults, CloseRequestEndsAPlainDialog) {
 }
 
 TEST_F(ProgressDlgOnMessageWindow, DestroyWithdrawsFromTheRegistry) {
+  // Earlier cases in this process may have left cleared slots: drop them.
+  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyListeners(id, 0, 0);
   const std::size_t slotsBefore = NotifySlotCount();
   for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyRegister(&m_dlg, id);
   ASSERT_EQ(NotifySlotCount(), slotsBefore + 7);

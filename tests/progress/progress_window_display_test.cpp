@@ -46,6 +46,8 @@ class ProgressWindowOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!m_probe.IsOpen()) GTEST_SKIP() << "no X display; run under scripts/with-xvfb.sh";
+    // Earlier cases in this process may have left cleared slots: drop them.
+    for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyListeners(id, 0, 0);
     m_nSlotsBefore = NotifySlotCount();
     ASSERT_TRUE(m_dlg.Create());
     m_window = m_probe.FindWindow("Backup / Restore");
@@ -243,6 +245,24 @@ TEST(ProgressWindowCreation, SucceedsAfterAFailedAttempt) {
   EXPECT_TRUE(dlg.Create());
   EXPECT_NE(dlg.GetSafeHwnd(), nullptr);
   EXPECT_TRUE(dlg.DestroyWindow());
+}
+
+// Each window opens the display anew; fonts of an earlier connection must
+// leave nothing behind (Xlib ends the process on a protocol error).
+TEST(ProgressWindowCreation, ReopensTheDisplayForEachWindow) {
+  CX11Probe probe;
+  if (!probe.IsOpen()) GTEST_SKIP() << "no X display";
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    CProgressDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    const Window window = probe.FindWindow("Backup / Restore");
+    ASSERT_TRUE(PumpUntil([&] { return probe.IsShown(window); }));
+    dlg.SetPercent(50, false);
+    dlg.SetText(u"Datei wird entpackt ...", true);
+    EXPECT_EQ(probe.ReadImage(window).At(1, 1), kProgressBar);
+    EXPECT_TRUE(dlg.DestroyWindow());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/posix/x11_display.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <cstdlib>
 
 namespace vorpa::platform::x11 {
@@ -26,6 +28,16 @@ Atoms InternAtoms(Display* display) {
   };
 }
 
+// Xft keeps closed fonts for reuse and frees them only while the display
+// closes, when the Render extension's hooks may have run already: a later
+// connection then inherits stale Render state. Fonts are freed at once.
+void KeepNoClosedFonts(Display* display) {
+  if (FcPattern* defaults = FcPatternCreate()) {
+    FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+    XftDefaultSet(display, defaults);  // takes the pattern
+  }
+}
+
 }  // namespace
 
 const Connection* AcquireConnection() {
@@ -35,6 +47,7 @@ const Connection* AcquireConnection() {
     if (!name || !*name) return nullptr;
     Display* display = XOpenDisplay(name);
     if (!display) return nullptr;
+    KeepNoClosedFonts(display);
     state.connection = {display, DefaultScreen(display), InternAtoms(display)};
   }
   ++state.nUsers;
