@@ -1,7 +1,13 @@
 // CProgressDlg on a real X server: the window, its place, its pixels, its
 // reset timer and its end. Each case skips itself without a display.
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -262,6 +268,75 @@ TEST(ProgressWindowCreation, ReopensTheDisplayForEachWindow) {
     dlg.SetText(u"Datei wird entpackt ...", true);
     EXPECT_EQ(probe.ReadImage(window).At(1, 1), kProgressBar);
     EXPECT_TRUE(dlg.DestroyWindow());
+  }
+}
+
+// A private X server of this test, stopped when the test says so.
+class CPrivateServer {
+ public:
+  CPrivateServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                          "-screen", "0", "640x480x24", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      m_pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The number comes in two writes, the digits and then a newline: the
+    // pipe stays open until both are read, or the server gives up.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (m_pid > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+      number.push_back(c);
+    }
+    if (c == '\n' && !number.empty()) m_strDisplay = ":" + number;
+    close(fds[0]);
+  }
+  ~CPrivateServer() { Stop(); }
+  const std::string& Display() const { return m_strDisplay; }
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_strDisplay;
+};
+
+// Xlib would end the whole host process when the server goes away.
+TEST(ProgressWindowCreation, SurvivesTheServerGoingAway) {
+  CPrivateServer server;
+  if (server.Display().empty()) GTEST_SKIP() << "Xvfb cannot be started";
+  const char* old = std::getenv("DISPLAY");
+  const std::string previous = old ? old : "";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  {
+    CProgressDlg dlg;
+    ASSERT_TRUE(dlg.Create()) << server.Display();
+    PumpFor(50ms);
+    server.Stop();
+    NotifyListeners(WM_BZ_PACK_PROGRESS, 100, 50);
+    dlg.SetText(u"Datei wird gepackt ...", true);
+    PumpFor(20ms);
+    EXPECT_EQ(dlg.GetPercent(), 50);
+    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_FALSE(dlg.Create());
+  }
+  if (old) {
+    setenv("DISPLAY", previous.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
   }
 }
 

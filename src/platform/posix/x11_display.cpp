@@ -38,6 +38,28 @@ void KeepNoClosedFonts(Display* display) {
   }
 }
 
+// Xlib ends the process when the server goes away. The host must not die
+// with our window: for our own connection the handlers return, Xlib marks it
+// dead, and it is closed with its last window. Other connections get the
+// handler that was there before ours. Set once, at the first connection.
+XIOErrorHandler g_previousIOErrorHandler = nullptr;
+
+int OnIOError(Display* display) {
+  if (display == ThisThread().connection.display) return 0;
+  return g_previousIOErrorHandler ? g_previousIOErrorHandler(display) : 0;
+}
+
+void SurviveLostServer(Display*, void*) {}
+
+void HandleLostServers(Display* display) {
+  static const bool bInstalled = [] {
+    g_previousIOErrorHandler = XSetIOErrorHandler(OnIOError);
+    return true;
+  }();
+  static_cast<void>(bInstalled);
+  XSetIOErrorExitHandler(display, SurviveLostServer, nullptr);
+}
+
 }  // namespace
 
 const Connection* AcquireConnection() {
@@ -48,6 +70,7 @@ const Connection* AcquireConnection() {
     Display* display = XOpenDisplay(name);
     if (!display) return nullptr;
     KeepNoClosedFonts(display);
+    HandleLostServers(display);
     state.connection = {display, DefaultScreen(display), InternAtoms(display)};
   }
   ++state.nUsers;
