@@ -1,41 +1,13 @@
 #include "platform/posix/x11_canvas.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
+#include "platform/posix/x11_fonts.h"
 #include "platform/text.h"
 
 namespace vorpa::platform::x11 {
-namespace {
-
-constexpr double kDefaultPixelSize = 12.0;
-constexpr std::uint8_t kNonAntialiasedQuality = 3;
-
-// GDI's height < 0 is the em size in pixels; a cell height (> 0) is taken as
-// the em size too, which is close enough for the fonts we use.
-double PixelSizeOf(const LogFont& font) {
-  return font.height == 0 ? kDefaultPixelSize : std::abs(static_cast<double>(font.height));
-}
-
-FcPattern* PatternOf(const LogFont& font) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return nullptr;
-  std::string face = Utf16ToUtf8Lossy(font.faceName);
-  if (face.empty()) face = "sans-serif";
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, PixelSizeOf(font));
-  const int weight = font.weight == 0 ? kFwNormal : std::clamp(font.weight, 1, 1000);
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pattern, FC_SLANT, font.bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_ANTIALIAS, font.quality != kNonAntialiasedQuality);
-  return pattern;
-}
-
-}  // namespace
 
 // A colour allocated for Xft for the length of one drawing call.
 class CX11Canvas::CColor {
@@ -78,7 +50,7 @@ CX11Canvas::CX11Canvas(const Connection& connection, Window window, int width, i
 
 CX11Canvas::~CX11Canvas() {
   Display* display = m_connection.display;
-  for (XftFont* font : m_fonts) XftFontClose(display, font);
+  for (XftFont* font : m_fonts) m_connection.pFonts->Release(font);
   if (m_pDraw) XftDrawDestroy(m_pDraw);
   GC gc = XCreateGC(display, m_window, 0, nullptr);
   XCopyArea(display, m_pixmap, m_window, gc, 0, 0, static_cast<unsigned>(m_nWidth),
@@ -103,26 +75,19 @@ void CX11Canvas::FillSolidRect(const Rect& rect, ColorRef color) {
 }
 
 FontHandle CX11Canvas::MakeFont(const LogFont& font) {
-  FcPattern* pattern = PatternOf(font);
-  if (!pattern) return nullptr;
-  XftResult result;
-  FcPattern* match = XftFontMatch(m_connection.display, m_connection.screen, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return nullptr;
-  XftFont* xftFont = XftFontOpenPattern(m_connection.display, match);  // owns `match` now
-  if (!xftFont) {
-    FcPatternDestroy(match);
-    return nullptr;
-  }
+  XftFont* xftFont = m_connection.pFonts->Acquire(font);
+  if (!xftFont) return nullptr;
   m_fonts.insert(xftFont);
   return reinterpret_cast<FontHandle>(xftFont);
 }
 
 void CX11Canvas::FreeFont(FontHandle font) {
   auto* xftFont = reinterpret_cast<XftFont*>(font);
-  if (!m_fonts.erase(xftFont)) return;
-  if (m_pSelected == xftFont) m_pSelected = nullptr;
-  XftFontClose(m_connection.display, xftFont);
+  auto found = m_fonts.find(xftFont);
+  if (found == m_fonts.end()) return;
+  m_fonts.erase(found);
+  if (m_pSelected == xftFont && !m_fonts.contains(xftFont)) m_pSelected = nullptr;
+  m_connection.pFonts->Release(xftFont);
 }
 
 FontHandle CX11Canvas::SelectFontHandle(FontHandle font) {

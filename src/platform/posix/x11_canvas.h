@@ -1,7 +1,7 @@
 // The canvas of one paint of an X11 window: it draws into an off-screen
 // pixmap of the client area's size (which is also the clip) and copies it to
-// the window when destroyed. Fonts are Xft fonts matched by fontconfig; with
-// no font selected, text is not drawn.
+// the window when destroyed. Fonts come from the connection's cache of Xft
+// fonts; with no font selected, text is not drawn.
 #pragma once
 
 #include <X11/Xft/Xft.h>
@@ -37,7 +37,7 @@ class CX11Canvas final : public CCanvas {
   int m_nHeight;
   Pixmap m_pixmap = 0;
   XftDraw* m_pDraw = nullptr;
-  std::set<XftFont*> m_fonts;
+  std::multiset<XftFont*> m_fonts;  // handed out and not freed; one font may be made twice
   XftFont* m_pSelected = nullptr;
   ColorRef m_textColor = 0;
   BkMode m_bkMode = BkMode::kOpaque;

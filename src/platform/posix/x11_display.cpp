@@ -3,12 +3,16 @@
 #include <X11/Xft/Xft.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include "platform/posix/x11_fonts.h"
 
 namespace vorpa::platform::x11 {
 namespace {
 
 struct ThreadConnection {
   Connection connection{};
+  std::unique_ptr<CFontCache> fonts;
   int nUsers = 0;
 };
 
@@ -30,7 +34,8 @@ Atoms InternAtoms(Display* display) {
 
 // Xft keeps closed fonts for reuse and frees them only while the display
 // closes, when the Render extension's hooks may have run already: a later
-// connection then inherits stale Render state. Fonts are freed at once.
+// connection then inherits stale Render state. So Xft frees a font as soon
+// as it is closed, and our own cache closes them all before the display.
 void KeepNoClosedFonts(Display* display) {
   if (FcPattern* defaults = FcPatternCreate()) {
     FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
@@ -71,7 +76,8 @@ const Connection* AcquireConnection() {
     if (!display) return nullptr;
     KeepNoClosedFonts(display);
     HandleLostServers(display);
-    state.connection = {display, DefaultScreen(display), InternAtoms(display)};
+    state.fonts = std::make_unique<CFontCache>(display, DefaultScreen(display));
+    state.connection = {display, DefaultScreen(display), InternAtoms(display), state.fonts.get()};
   }
   ++state.nUsers;
   return &state.connection;
@@ -81,6 +87,7 @@ void ReleaseConnection() {
   auto& state = ThisThread();
   if (state.nUsers == 0) return;
   if (--state.nUsers == 0) {
+    state.fonts.reset();
     XCloseDisplay(state.connection.display);
     state.connection = {};
   }

@@ -15,10 +15,13 @@ struct Atoms {
   Atom motifWmHints;
 };
 
+class CFontCache;
+
 struct Connection {
   Display* display;
   int screen;
   Atoms atoms;
+  CFontCache* pFonts;  // owned by the connection, closed before the display
 };
 
 // Opens the connection for one more window; null without a display
