@@ -38,9 +38,11 @@ constexpr int kSwShow = 5;
 // close request, into the cancel command) into OnOK and OnCancel.
 class CDialog : public CWindow {
  public:
-  // Creates the hidden (unless the template says visible) dialog window
-  // described by `dialogTemplate`, a child of `parent`'s window (the
-  // desktop). False when it has a window already or none can be made.
+  // Creates the top-level dialog window that `dialogTemplate` describes,
+  // hidden unless its style says visible, with `parent`'s window (the
+  // desktop, or none) as parent. False when the object has a window already,
+  // the template holds what the backend does not build, or no window can be
+  // made (on POSIX: no display).
   bool CreateIndirect(std::span<const std::uint8_t> dialogTemplate, CWindow* parent);
 
  protected:

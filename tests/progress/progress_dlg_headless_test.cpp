@@ -17,6 +17,8 @@ namespace {
 
 using platform::WParam;
 
+#ifndef _WIN32
+// POSIX: the display is named by DISPLAY.
 class CScopedDisplayVariable {
  public:
   explicit CScopedDisplayVariable(const char* value) {
@@ -58,6 +60,7 @@ TEST(ProgressDlgWithoutDisplay, CreateFailsAndEverythingRunsWithoutAWindow) {
     EXPECT_FALSE(dlg.Create());
   }
 }
+#endif
 
 // The dialog's logic on a message-only window: no display is needed, the
 // paint has nothing to draw on.
