@@ -3,7 +3,8 @@
 # Usage: install-deps.sh [extra-package...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libbz2-dev bzip2 googletest libgtest-dev "$@")
+packages=(cmake ninja-build g++ pkg-config libbz2-dev bzip2 googletest libgtest-dev
+  libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -31,6 +31,19 @@ class CWindow {
 
   WindowHandle GetSafeHwnd() const { return m_hWnd; }
 
+  // Lets the object stand for a window it does not own (the desktop) until
+  // Detach; false for null or when the object has a window already.
+  bool Attach(WindowHandle hWnd) {
+    if (!hWnd || m_hWnd) return false;
+    m_hWnd = hWnd;
+    return true;
+  }
+  WindowHandle Detach() {
+    WindowHandle hWnd = m_hWnd;
+    m_hWnd = nullptr;
+    return hWnd;
+  }
+
   // A window that is never shown: it only receives messages (listeners).
   bool CreateMessageWindow();
   // Sends kWmDestroy, then releases the handle. False when there is none.

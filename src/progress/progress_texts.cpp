@@ -1,11 +1,14 @@
 #include "progress/progress_texts.h"
 
+#include <cmath>
+
 namespace vorpa::progress_texts {
 
 std::optional<int> PercentOf(std::uint32_t total, std::int32_t done) {
   if (total == 0) return 0;
   const double ratio = static_cast<double>(done) / static_cast<double>(total);
-  const double percent = ratio * 100.0;
+  // Truncated first, then checked: -1 of 1000 is 0 %, 1004 of 1000 is 100 %.
+  const double percent = std::trunc(ratio * 100.0);
   if (percent < 0.0 || percent > 100.0) return std::nullopt;
   return static_cast<int>(percent);
 }

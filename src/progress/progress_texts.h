@@ -22,8 +22,9 @@ inline constexpr char16_t kExtractedSuffix[] = u" wurde extrahiert.";
 inline constexpr char16_t kPackError[] = u"Fehler beim Packen der Datei.";
 inline constexpr char16_t kUnpackError[] = u"Fehler beim Entpacken der Datei.";
 
-// done / total x 100 in double precision, division first, truncated: 29 of
-// 100 gives 28. 0 for a total of 0; nullopt outside 0..100.
+// done / total x 100 in double precision, division first, truncated toward
+// zero: 29 of 100 gives 28. 0 for a total of 0; nullopt when the truncated
+// value lies outside 0..100.
 std::optional<int> PercentOf(std::uint32_t total, std::int32_t done);
 
 // "Die Datei " + the text after the last backslash of `path` + `suffix`.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/native_windows.h"
 #include "platform/window.h"
 
 namespace vorpa::platform {
@@ -41,6 +42,7 @@ CWindow* Lookup(WindowHandle hWnd) {
 }
 
 void ForgetWindow(WindowHandle hWnd) {
+  DestroyNativeWindow(hWnd);
   auto& queue = Queue();
   queue.windows.erase(hWnd);
   std::erase_if(queue.timers, [hWnd](const Timer& t) { return t.hWnd == hWnd; });
@@ -60,16 +62,23 @@ bool TakeDueTimer(Message& message) {
 
 }  // namespace
 
+CWindow* LookupWindow(WindowHandle hWnd) { return Lookup(hWnd); }
+
+WindowHandle AddWindow(CWindow& window) {
+  auto& queue = Queue();
+  auto hWnd = reinterpret_cast<WindowHandle>(queue.nextHandle++);
+  queue.windows.emplace(hWnd, &window);
+  WindowAccess::SetHandle(window, hWnd);
+  return hWnd;
+}
+
 CWindow::~CWindow() {
   if (m_hWnd) ForgetWindow(m_hWnd);
 }
 
 bool CWindow::CreateMessageWindow() {
   if (m_hWnd) return false;
-  auto& queue = Queue();
-  auto hWnd = reinterpret_cast<WindowHandle>(queue.nextHandle++);
-  queue.windows.emplace(hWnd, this);
-  m_hWnd = hWnd;
+  AddWindow(*this);
   return true;
 }
 
@@ -112,6 +121,7 @@ bool PeekNextMessage(Message& message) {
     queue.quitCode.reset();
     return true;
   }
+  if (TakeNativeMessage(message)) return true;
   return TakeDueTimer(message);
 }
 
