@@ -1,14 +1,12 @@
 // vorpa: the command-line tool. It calls the library's exports one file after
 // another and shows their notifications as a progress line.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 #include "vorpa.h"
 
@@ -25,12 +23,6 @@ void WriteStderr(const std::string& text) {
   std::fflush(stderr);
 }
 
-int TerminalColumns() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
 std::string FailureText(int32_t code) {
   if (code == VORPA_EMPTY_PATH) return "the path is empty";
   return "failed (result " + std::to_string(code) + ")";
@@ -43,8 +35,8 @@ int32_t RunOne(Command command, const std::u16string& path) {
 
 int RunFiles(const CommandLine& line) {
   CProgressLine::Options options;
-  options.bTerminal = !line.bQuiet && ::isatty(STDERR_FILENO);
-  options.nColumns = options.bTerminal ? TerminalColumns() : 80;
+  options.bTerminal = !line.bQuiet && vorpa::platform::IsStandardErrorTerminal();
+  options.nColumns = options.bTerminal ? vorpa::platform::StandardErrorColumns() : 80;
   options.sink = line.bQuiet ? CProgressLine::Sink([](const std::string&) {}) : WriteStderr;
   CProgressLine progress(options);
   progress.Attach();
