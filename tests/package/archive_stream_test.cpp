@@ -58,6 +58,8 @@ struct LengthCase {
   std::string prefix;  // after the marker FF FE FF
 };
 
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.length << " units"; }
+
 class StringLengthTest : public ArchiveStreamTest,
                          public ::testing::WithParamInterface<LengthCase> {};
 

@@ -18,6 +18,8 @@ struct HostileCase {
   std::string bytes;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
 class HostilePackageTest : public ScratchTest,
                            public ::testing::WithParamInterface<HostileCase> {};
 

@@ -121,6 +121,8 @@ struct VersionCase {
   bool bAccepted;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << '"' << c.header << '"'; }
+
 std::string VersionName(const ::testing::TestParamInfo<VersionCase>& info) {
   std::string name = std::to_string(info.index) + "_";
   for (const char c : info.param.header.substr(9)) {
