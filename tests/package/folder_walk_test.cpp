@@ -9,6 +9,7 @@
 
 #include "package/tar_archive.h"
 #include "platform/file.h"
+#include "platform/path.h"
 #include "progress/notifications.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
@@ -180,6 +181,7 @@ TEST_F(FolderWalkTest, ANameThatIsNoValidUtf8CannotBePacked) {
 }
 
 TEST_F(FolderWalkTest, ColonsAndOtherCharactersKeepTheirNames) {
+  if (platform::ColonIsPathSyntax()) GTEST_SKIP() << "a colon cannot stand in a name here";
   fs::create_directories(Native("tree/10:30"));
   WriteBytes(Native("tree/10:30/Größe €.txt"), "x");
   CTarArchive archive;

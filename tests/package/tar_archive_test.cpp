@@ -92,6 +92,17 @@ TEST_F(TarArchiveTest, SaveFailsWhereTheFileIsHeldOrCannotBeMade) {
   EXPECT_EQ(archive.GetCount(), 2);
 }
 
+TEST_F(TarArchiveTest, AnEntryThatLostItsContentsIsNotSavedAsIfWhole) {
+  WriteBytes(Native("held"), "contents");
+  CFile writer;
+  ASSERT_TRUE(writer.CreateForWriting(Path("held"), ShareMode::kReadWrite));
+  writer.Write("contents", 8);
+  CTarArchive archive;
+  ASSERT_TRUE(archive.SetSize(1));
+  ASSERT_FALSE(archive.GetAt(0).Capture(Path("held"), u""));  // sized, holding nothing
+  EXPECT_FALSE(archive.SaveToFile(Path("out.pak")));
+}
+
 TEST_F(TarArchiveTest, AFullDiskMakesTheSaveFail) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   CTarArchive archive;
