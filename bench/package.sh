@@ -4,7 +4,10 @@
 # The tree is at least MB megabytes (default 240) of regular files copied
 # from /usr/lib and /usr/share. Measured, best of ROUNDS (default 3), with a
 # warm page cache and a sync before each timing:
-#   save: walk the tree and write the package    vs  cp -r of the tree
+#   save: walk the tree and write the package    vs  cp -r of the tree, and
+#         vs  tar -cf of the tree (cp copies inside the kernel with
+#         copy_file_range; tar, like the package, passes every byte through
+#         user memory)
 #   load: read the package into memory           vs  cp of the package file
 #   memory: peak resident memory of a load       vs  the package's size
 # Goal: both time ratios at most 1.5, memory about 1.0.
@@ -50,10 +53,11 @@ timed() {
 }
 
 find "$work/tree" -type f -exec cat {} + >/dev/null  # warm the cache for both sides
-save=() cpTree=() load=() cpPackage=()
+save=() cpTree=() tarTree=() load=() cpPackage=()
 for _ in $(seq "$rounds"); do
-  rm -rf "$work/copy" "$work/tree.pak" "$work/copy.pak"
+  rm -rf "$work/copy" "$work/tree.pak" "$work/copy.pak" "$work/tree.tar"
   cpTree+=("$(timed cp -r "$work/tree" "$work/copy")")
+  tarTree+=("$(timed tar -cf "$work/tree.tar" -C "$work" tree)")
   save+=("$(timed "$bench" save "$work/tree" "$work/tree.pak")")
   cpPackage+=("$(timed cp "$work/tree.pak" "$work/copy.pak")")
   load+=("$(timed "$bench" load "$work/tree.pak")")
@@ -65,13 +69,16 @@ ms() { awk -v ns="$1" 'BEGIN { printf "%.0f", ns / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 tSave=$(printf '%s\n' "${save[@]}" | best)
 tCpTree=$(printf '%s\n' "${cpTree[@]}" | best)
+tTarTree=$(printf '%s\n' "${tarTree[@]}" | best)
 tLoad=$(printf '%s\n' "${load[@]}" | best)
 tCpPackage=$(printf '%s\n' "${cpPackage[@]}" | best)
 echo "== $count entries, $contents content bytes, package $package bytes"
 printf '%-8s %8s ms   cp %8s ms   ratio %s\n' save "$(ms "$tSave")" "$(ms "$tCpTree")" \
   "$(ratio "$tSave" "$tCpTree")"
+printf '%-8s %8s ms  tar %8s ms   ratio %s\n' save "$(ms "$tSave")" "$(ms "$tTarTree")" \
+  "$(ratio "$tSave" "$tTarTree")"
 printf '%-8s %8s ms   cp %8s ms   ratio %s\n' load "$(ms "$tLoad")" "$(ms "$tCpPackage")" \
   "$(ratio "$tLoad" "$tCpPackage")"
 printf '%-8s %8s MB peak for a %s MB package   ratio %s\n' memory \
   "$((resident / 1048576))" "$((package / 1048576))" "$(ratio "$resident" "$package")"
-rm -rf "$work/copy" "$work/copy.pak"
+rm -rf "$work/copy" "$work/copy.pak" "$work/tree.tar"

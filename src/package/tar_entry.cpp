@@ -6,6 +6,7 @@
 #include "package/placement.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/memory.h"
 #include "platform/path.h"
 #include "progress/notifications.h"
 #include "progress/registry.h"
@@ -28,8 +29,11 @@ std::u16string WithSeparator(std::u16string path) {
   return path;
 }
 
+// Uninitialised: the file or the package fills it at once.
 std::unique_ptr<std::byte[]> Contents(std::int32_t size) {
-  return std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(size));
+  auto contents = std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(size));
+  platform::AdviseLargeBlock(contents.get(), static_cast<std::size_t>(size));
+  return contents;
 }
 
 }  // namespace
