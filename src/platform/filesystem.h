@@ -20,6 +20,12 @@ bool RemoveFile(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
 bool RemoveFolder(const std::u16string& path);
 
+// Creates the last level of `relative` inside `folder`. Every level of
+// `relative` is resolved beneath `folder` without following links and
+// without "." or ".." levels; false when one would lead elsewhere, when the
+// parent is missing, or when the level exists already.
+bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& relative);
+
 // The current user's temporary folder, ending with a separator.
 std::u16string GetTempFolder();
 

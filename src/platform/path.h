@@ -9,6 +9,11 @@ namespace vorpa::platform {
 
 constexpr char16_t kSeparator = u'\\';
 
+// Whether a colon is drive or stream syntax (Windows) or an ordinary
+// character of a name (POSIX). Decides what FileNameOf cuts and what
+// extraction refuses.
+bool ColonIsPathSyntax();
+
 // The text after the last separator (on Windows also after a colon); the whole
 // path when it holds none. The codec, the entry and the pipelines all use this.
 std::u16string FileNameOf(std::u16string_view path);

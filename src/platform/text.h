@@ -17,6 +17,10 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8Lossy(std::u16string_view text);
 std::u16string Utf8ToUtf16Lossy(std::string_view text);
 
+// 8-bit text in the platform's ANSI code page (Windows-1252 where the
+// platform has none). Every byte has a meaning; nothing fails.
+std::u16string AnsiToWide(std::string_view text);
+
 // Tab, LF, VT, FF, CR, space, and the Unicode White_Space characters above
 // U+00FF. U+0085 and U+00A0 are not white space here.
 bool IsWhiteSpace(char16_t c);

@@ -13,6 +13,7 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/posix/beneath.h"
 #include "platform/posix/native_path.h"
 #include "platform/text.h"
 
@@ -130,11 +131,13 @@ struct OpenRequest {
   ShareMode share;
 };
 
-// Opens `native` and claims it; the fd, or -1 with errno set.
-int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim*& claim) {
-  int fd = ::open(native.c_str(), request.flags | O_CLOEXEC, 0666);
+// Opens with `open` (which gets the flags) and claims the result; the fd, or
+// -1 with errno set.
+template <typename Opener>
+int OpenSharedWith(Opener open, const OpenRequest& request, ShareClaim*& claim) {
+  int fd = open(request.flags | O_CLOEXEC);
   if (fd < 0 && (request.flags & O_RDWR) && errno == EACCES) {
-    fd = ::open(native.c_str(), (request.flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC, 0666);
+    fd = open((request.flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC);
   }
   if (fd < 0) return -1;
   struct stat info {};
@@ -164,6 +167,11 @@ int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim
   return fd;
 }
 
+int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim*& claim) {
+  return OpenSharedWith([&](int flags) { return ::open(native.c_str(), flags, 0666); }, request,
+                    claim);
+}
+
 }  // namespace
 
 bool CFile::Open(const std::u16string& path, int flags, bool bWrites, ShareMode share) {
@@ -185,6 +193,35 @@ bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
 
 bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
   return Open(path, O_RDWR | O_CREAT, true, share);
+}
+
+bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
+                                    ShareMode share) {
+  Release();
+  const auto nativeFolder = posix::ToNativePath(folder);
+  const auto nativeRelative = posix::ToNativePath(relative);
+  posix::BeneathParent parent;
+  if (!nativeFolder || !nativeRelative) {
+    m_nLastOpenError = ENOENT;
+    return false;
+  }
+  if (!posix::OpenParentBeneath(*nativeFolder, *nativeRelative, parent)) {
+    m_nLastOpenError = errno;
+    return false;
+  }
+  const auto openLeaf = [&](int flags) {
+    return ::openat(parent.folder.Get(), parent.strLeaf.c_str(), flags | O_NOFOLLOW, 0666);
+  };
+  const int fd = OpenSharedWith(openLeaf, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
+  if (fd < 0) {
+    m_nLastOpenError = errno;
+    return false;
+  }
+  m_hFile = fd;
+  std::u16string path = folder;
+  if (!path.empty() && path.back() != kSeparator && path.back() != u'/') path += kSeparator;
+  m_strPath = FullPathOf(path + relative);
+  return true;
 }
 
 std::uint64_t CFile::GetLength() const {

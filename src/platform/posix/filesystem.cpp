@@ -7,6 +7,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/posix/beneath.h"
 #include "platform/posix/native_path.h"
 #include "platform/text.h"
 
@@ -54,6 +55,15 @@ bool RemoveFile(const std::u16string& path) {
 bool CreateFolder(const std::u16string& path) {
   const auto native = posix::ToNativePath(path);
   return native && ::mkdir(native->c_str(), 0777) == 0;
+}
+
+bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& relative) {
+  const auto nativeFolder = posix::ToNativePath(folder);
+  const auto nativeRelative = posix::ToNativePath(relative);
+  posix::BeneathParent parent;
+  return nativeFolder && nativeRelative &&
+         posix::OpenParentBeneath(*nativeFolder, *nativeRelative, parent) &&
+         ::mkdirat(parent.folder.Get(), parent.strLeaf.c_str(), 0777) == 0;
 }
 
 bool RemoveFolder(const std::u16string& path) {

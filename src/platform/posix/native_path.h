@@ -7,7 +7,8 @@
 
 namespace vorpa::platform::posix {
 
-// nullopt when the path cannot be spelled in UTF-8 (an unpaired surrogate).
+// nullopt when the path cannot be spelled in UTF-8 (an unpaired surrogate)
+// or holds a zero unit.
 std::optional<std::string> ToNativePath(std::u16string_view path);
 // A name or path the OS gave us, in library form; nullopt when it is not
 // valid UTF-8 or holds a backslash, which the library cannot represent.

@@ -25,6 +25,8 @@ std::u16string CurrentFolder() {
 namespace posix {
 
 std::optional<std::string> ToNativePath(std::u16string_view path) {
+  // A zero unit would end the system call's string early: another file.
+  if (path.find(u'\0') != std::u16string_view::npos) return std::nullopt;
   auto utf8 = Utf16ToUtf8(path);
   if (!utf8) return std::nullopt;
   for (char& c : *utf8) {
@@ -44,6 +46,8 @@ std::optional<std::u16string> FromNativePath(std::string_view path) {
 }
 
 }  // namespace posix
+
+bool ColonIsPathSyntax() { return false; }
 
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/");

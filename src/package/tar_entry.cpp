@@ -1,0 +1,150 @@
+#include "package/tar_entry.h"
+
+#include <type_traits>
+
+#include "package/archive_stream.h"
+#include "package/placement.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/memory.h"
+#include "platform/path.h"
+#include "progress/notifications.h"
+#include "progress/registry.h"
+
+namespace vorpa {
+
+static_assert(std::is_nothrow_move_constructible_v<CTarEntry>,
+              "growing the collection must move entries, never copy them");
+
+namespace {
+
+using platform::kSeparator;
+
+bool EndsWithSeparator(const std::u16string& path) {
+  return !path.empty() && path.back() == kSeparator;
+}
+
+std::u16string WithSeparator(std::u16string path) {
+  if (!EndsWithSeparator(path)) path += kSeparator;
+  return path;
+}
+
+// Uninitialised: the file or the package fills it at once.
+std::unique_ptr<std::byte[]> Contents(std::int32_t size) {
+  auto contents = std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(size));
+  platform::AdviseLargeBlock(contents.get(), static_cast<std::size_t>(size));
+  return contents;
+}
+
+}  // namespace
+
+void CTarEntry::Reset() {
+  m_strName.clear();
+  m_strFolder.clear();
+  m_nSize = 0;
+  m_timeCreated = m_timeModified = m_timeAccessed = CurrentPackageTime();
+  m_pData.reset();
+}
+
+void CTarEntry::Serialize(CArchiveStream& ar) {
+  if (ar.IsStoring()) {
+    Store(ar);
+  } else {
+    Load(ar);
+  }
+}
+
+void CTarEntry::Store(CArchiveStream& ar) const {
+  if (m_nSize > 0 && !m_pData) {
+    throw CArchiveException(CArchiveException::Cause::kBadFormat, "entry without contents");
+  }
+  ar.PutString(m_strName);
+  ar.PutDword(static_cast<std::uint32_t>(m_nSize));
+  ar.PutString(m_strFolder);
+  ar.PutTime(m_timeCreated);
+  ar.PutTime(m_timeModified);
+  ar.PutTime(m_timeAccessed);
+  if (m_nSize > 0) ar.PutBlock(m_pData.get(), static_cast<std::size_t>(m_nSize));
+}
+
+void CTarEntry::Load(CArchiveStream& ar) {
+  Reset();
+  m_strName = ar.GetString();
+  m_nSize = static_cast<std::int32_t>(ar.GetDword());
+  m_strFolder = ar.GetString();
+  m_timeCreated = ar.GetTime();
+  m_timeModified = ar.GetTime();
+  m_timeAccessed = ar.GetTime();
+  if (m_nSize <= 0) return;
+  ar.RequireLeft(static_cast<std::uint64_t>(m_nSize));
+  auto data = Contents(m_nSize);
+  if (ar.GetBlock(data.get(), static_cast<std::size_t>(m_nSize)) <
+      static_cast<std::size_t>(m_nSize)) {
+    throw CArchiveException(CArchiveException::Cause::kEndOfData, "contents cut short");
+  }
+  m_pData = std::move(data);
+}
+
+bool CTarEntry::Capture(const std::u16string& path, const std::u16string& folder) {
+  try {
+    Reset();
+    platform::FileStatus status;
+    if (!platform::GetFileStatus(path, status) || status.nSize >= kSizeLimit) return false;
+    m_nSize = static_cast<std::int32_t>(status.nSize);
+    const PackageTimes times = TimesOf(status);
+    m_timeCreated = times.created;
+    m_timeModified = times.modified;
+    m_timeAccessed = times.accessed;
+
+    platform::CFile file;
+    if (!file.OpenForReading(path, platform::ShareMode::kRead)) return false;
+    m_strName = file.GetFileName();
+    m_strFolder = folder;
+    auto data = Contents(m_nSize);
+    if (file.Read(data.get(), static_cast<std::size_t>(m_nSize)) !=
+        static_cast<std::size_t>(m_nSize)) {
+      return false;
+    }
+    file.Close();
+    m_pData = std::move(data);
+    return true;
+  } catch (...) {  // a failed read or no memory
+    m_pData.reset();
+    return false;
+  }
+}
+
+void CTarEntry::CreateFolders(const std::u16string& base, const std::u16string& folder) {
+  const std::size_t last = folder.rfind(kSeparator);
+  if (last != std::u16string::npos && last > 0) CreateFolders(base, folder.substr(0, last));
+  if (!folder.empty()) platform::CreateFolderBeneath(base, folder);
+}
+
+bool CTarEntry::Extract(const std::u16string& target, bool bCreateFolders) const {
+  try {
+    if (m_nSize > 0 && !m_pData) return false;
+    if (CheckPlacement(m_strName, m_strFolder, platform::ColonIsPathSyntax()) !=
+        Placement::kInside) {
+      return false;
+    }
+    const std::u16string base = WithSeparator(target);
+    if (bCreateFolders) CreateFolders(base, m_strFolder);
+    const std::u16string relative =
+        (m_strFolder.empty() ? m_strFolder : WithSeparator(m_strFolder)) + m_strName;
+
+    platform::CFile file;
+    if (!file.CreateBeneathForWriting(base, relative, platform::ShareMode::kReadWrite)) {
+      return false;
+    }
+    if (m_nSize > 0) file.Write(m_pData.get(), static_cast<std::size_t>(m_nSize));
+    file.Flush();
+    const std::u16string written = file.GetFilePath();
+    file.Close();
+    NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
+    return true;
+  } catch (...) {  // writing, flushing or closing failed
+    return false;
+  }
+}
+
+}  // namespace vorpa

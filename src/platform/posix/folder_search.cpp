@@ -1,0 +1,65 @@
+// Directory search on POSIX: readdir, with each name classified by lstat and,
+// for links, by what they lead to.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/folder_search.h"
+#include "platform/posix/native_path.h"
+
+namespace vorpa::platform {
+
+struct CFolderSearch::State {
+  DIR* pDir = nullptr;
+};
+
+namespace {
+
+void Classify(int folderFd, const char* name, FolderItem& item) {
+  struct stat info {};
+  if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone: a file
+  if (S_ISLNK(info.st_mode)) {
+    struct stat target {};
+    if (::fstatat(folderFd, name, &target, 0) != 0) return;  // dangling: a file
+    item.bIsFolder = item.bIsLinkToFolder = S_ISDIR(target.st_mode);
+    item.bIsSpecial = !S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode);
+    return;
+  }
+  item.bIsFolder = S_ISDIR(info.st_mode);
+  item.bIsSpecial = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+CFolderSearch::CFolderSearch() : m_pState(std::make_unique<State>()) {}
+
+CFolderSearch::~CFolderSearch() { Close(); }
+
+bool CFolderSearch::Start(const std::u16string& folder) {
+  Close();
+  const auto native = posix::ToNativePath(folder);
+  if (!native) return false;
+  m_pState->pDir = ::opendir(native->empty() ? "." : native->c_str());
+  return m_pState->pDir != nullptr;
+}
+
+bool CFolderSearch::Next(FolderItem& item) {
+  if (!m_pState->pDir) return false;
+  const dirent* entry = ::readdir(m_pState->pDir);
+  if (!entry) return false;
+  item = FolderItem{};
+  if (auto name = posix::FromNativePath(entry->d_name)) {
+    item.strName = std::move(*name);
+  } else {
+    item.bRepresentable = false;
+  }
+  Classify(::dirfd(m_pState->pDir), entry->d_name, item);
+  return true;
+}
+
+void CFolderSearch::Close() {
+  if (m_pState->pDir) ::closedir(m_pState->pDir);
+  m_pState->pDir = nullptr;
+}
+
+}  // namespace vorpa::platform
