@@ -73,7 +73,10 @@ std::int32_t DecompressAndExtract(CProgressDlg& dialog, const std::u16string& ar
         CBZip2Codec codec(nullptr);
         return codec.Decompress(archive, folder);
       })) {
-    return VORPA_STEP_2;  // what the codec left stays, as after any failed decompression
+    // What the codec left stays, as after any failed decompression; a folder
+    // it left empty goes.
+    platform::RemoveFolder(folder);
+    return VORPA_STEP_2;
   }
   // Where the codec wrote: the archive's file name less its last four.
   const std::u16string package = folder + DropLastFour(platform::FileNameOf(archive));

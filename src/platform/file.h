@@ -70,6 +70,8 @@ class CFile {
   void Release() noexcept;
   // The backend's common open; `flags` are the backend's own.
   bool Open(const std::u16string& path, int flags, bool bWrites, ShareMode share);
+  // Takes over an opened handle (or records the open's error for -1).
+  bool Adopt(int fd, std::u16string path);
 
   std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
   std::u16string m_strPath;

@@ -31,14 +31,22 @@ class EmptinessTest : public ExportsTest, public ::testing::WithParamInterface<E
 
 TEST_P(EmptinessTest, EveryExportReturnsOneForAnEmptyFirstArgumentAndDoesNothing) {
   const auto* argument = GetParam().argument;
-  const int32_t expected = GetParam().bEmpty ? VORPA_EMPTY_PATH : VORPA_STEP_2;
-  EXPECT_EQ(CompressFile(argument), expected);
-  EXPECT_EQ(UncompressFile(argument), expected);
-  EXPECT_EQ(CompressTarBZip(argument, u"target", 1), expected);
-  EXPECT_EQ(UncompressTarBZip(argument, u"folder"), expected);
+  const std::u16string target = Path("target");
+  const std::u16string folder = Path("folder");
   if (GetParam().bEmpty) {
+    EXPECT_EQ(CompressFile(argument), VORPA_EMPTY_PATH);
+    EXPECT_EQ(UncompressFile(argument), VORPA_EMPTY_PATH);
+    EXPECT_EQ(CompressTarBZip(argument, W(target), 1), VORPA_EMPTY_PATH);
+    EXPECT_EQ(UncompressTarBZip(argument, W(folder)), VORPA_EMPTY_PATH);
     EXPECT_TRUE(listener.received.empty()) << "no notification";
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder)) << "nothing written";
+    return;
   }
+  // Not white space: a name of a file that does not exist.
+  EXPECT_EQ(CompressFile(argument), VORPA_STEP_2);
+  EXPECT_EQ(UncompressFile(argument), VORPA_STEP_2);
+  EXPECT_EQ(UncompressTarBZip(argument, W(folder)), VORPA_STEP_2);
+  EXPECT_EQ(CompressTarBZip(argument, W(target), 1), VORPA_OK) << "a missing folder packs empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,13 +87,6 @@ TEST_F(ExportsTest, FailuresBeneathTheCodecBecomeResultTwo) {
   WriteBytes(Native("c.bz2"), "BZh9");
   std::filesystem::create_symlink("/dev/full", Native("c"));
   EXPECT_EQ(UncompressFile(W(Path("c.bz2"))), VORPA_STEP_2);
-}
-
-TEST_F(ExportsTest, PackageExportsSayTheyAreNotBuiltYet) {
-  std::filesystem::create_directory(Native("folder"));
-  EXPECT_EQ(CompressTarBZip(W(Path("folder")), W(Path("t")), 1), VORPA_STEP_2);
-  EXPECT_EQ(UncompressTarBZip(W(Path("t.pak.bz2")), W(Path("folder"))), VORPA_STEP_2);
-  EXPECT_EQ(UncompressTarBZip(W(Path("t.pak.bz2")), nullptr), VORPA_STEP_2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
 #include "platform/posix/native_path.h"
@@ -117,7 +118,21 @@ CFile& CFile::operator=(CFile&& other) noexcept {
 
 void CFile::Release() noexcept {
   if (m_pClaim) ShareTable().Release(std::exchange(m_pClaim, nullptr));
-  if (m_hFile >= 0) ::close(static_cast<int>(std::exchange(m_hFile, -1)));
+  if (m_hFile >= 0) {
+    ::close(static_cast<int>(std::exchange(m_hFile, -1)));
+    NoteFileClosed();
+  }
+}
+
+bool CFile::Adopt(int fd, std::u16string path) {
+  if (fd < 0) {
+    m_nLastOpenError = errno;
+    return false;
+  }
+  m_hFile = fd;
+  m_strPath = std::move(path);
+  NoteFileOpened();
+  return true;
 }
 
 bool CFile::IsOpen() const { return m_hFile >= 0; }
@@ -177,14 +192,11 @@ int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim
 bool CFile::Open(const std::u16string& path, int flags, bool bWrites, ShareMode share) {
   Release();
   const auto native = posix::ToNativePath(path);
-  const int fd = native ? OpenShared(*native, {flags, !bWrites, bWrites, share}, m_pClaim) : -1;
-  if (fd < 0) {
-    m_nLastOpenError = native ? errno : ENOENT;
+  if (!native || FileOperationFails(FileOperation::kOpen)) {
+    m_nLastOpenError = native ? EIO : ENOENT;
     return false;
   }
-  m_hFile = fd;
-  m_strPath = FullPathOf(path);
-  return true;
+  return Adopt(OpenShared(*native, {flags, !bWrites, bWrites, share}, m_pClaim), FullPathOf(path));
 }
 
 bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
@@ -205,6 +217,10 @@ bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16
     m_nLastOpenError = ENOENT;
     return false;
   }
+  if (FileOperationFails(FileOperation::kOpen)) {
+    m_nLastOpenError = EIO;
+    return false;
+  }
   if (!posix::OpenParentBeneath(*nativeFolder, *nativeRelative, parent)) {
     m_nLastOpenError = errno;
     return false;
@@ -213,15 +229,9 @@ bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16
     return ::openat(parent.folder.Get(), parent.strLeaf.c_str(), flags | O_NOFOLLOW, 0666);
   };
   const int fd = OpenSharedWith(openLeaf, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
-  if (fd < 0) {
-    m_nLastOpenError = errno;
-    return false;
-  }
-  m_hFile = fd;
   std::u16string path = folder;
   if (!path.empty() && path.back() != kSeparator && path.back() != u'/') path += kSeparator;
-  m_strPath = FullPathOf(path + relative);
-  return true;
+  return Adopt(fd, FullPathOf(path + relative));
 }
 
 std::uint64_t CFile::GetLength() const {
@@ -233,6 +243,10 @@ std::uint64_t CFile::GetLength() const {
 std::size_t CFile::Read(void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
+  if (FileOperationFails(FileOperation::kRead)) {
+    errno = EIO;
+    Raise("read failed", m_strPath);
+  }
   while (done < count) {
     const ssize_t n = ::read(static_cast<int>(m_hFile), bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
@@ -245,6 +259,10 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
 
 void CFile::Write(const void* buffer, std::size_t count) {
   const auto* bytes = static_cast<const char*>(buffer);
+  if (count > 0 && FileOperationFails(FileOperation::kWrite)) {
+    errno = ENOSPC;
+    Raise("write failed", m_strPath);
+  }
   while (count > 0) {
     const ssize_t n = ::write(static_cast<int>(m_hFile), bytes, count);
     if (n < 0 && errno == EINTR) continue;
@@ -259,6 +277,10 @@ void CFile::Write(const void* buffer, std::size_t count) {
 }
 
 void CFile::Flush() {
+  if (FileOperationFails(FileOperation::kFlush)) {
+    errno = EIO;
+    Raise("flush failed", m_strPath);
+  }
   if (::fsync(static_cast<int>(m_hFile)) == 0) return;
   if (errno == EINVAL || errno == EROFS) return;  // a device or pipe: nothing to flush
   Raise("flush failed", m_strPath);
@@ -268,7 +290,12 @@ void CFile::Close() {
   if (m_pClaim) ShareTable().Release(std::exchange(m_pClaim, nullptr));
   if (m_hFile < 0) return;
   const int fd = static_cast<int>(std::exchange(m_hFile, -1));
-  if (::close(fd) != 0 && errno != EINTR) Raise("close failed", m_strPath);
+  NoteFileClosed();
+  const bool bFailed = ::close(fd) != 0 && errno != EINTR;
+  if (FileOperationFails(FileOperation::kClose) || bFailed) {
+    if (!bFailed) errno = EIO;
+    Raise("close failed", m_strPath);
+  }
 }
 
 std::u16string CFile::GetFileName() const { return FileNameOf(m_strPath); }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/file_faults.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
@@ -49,6 +50,7 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
 
 bool RemoveFile(const std::u16string& path) {
   const auto native = posix::ToNativePath(path);
+  if (FileOperationFails(FileOperation::kRemove)) return false;
   return native && !IsFolder(*native) && ::unlink(native->c_str()) == 0;
 }
 
