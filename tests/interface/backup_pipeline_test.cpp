@@ -1,0 +1,161 @@
+// CompressTarBZip end to end: the archive a restore reads back, the package
+// it holds, and the files each failing step leaves on disk.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "package/tar_archive.h"
+#include "pipeline_fixture.h"
+#include "platform/file_faults.h"
+#include "progress/notifications.h"
+
+namespace vorpa::test {
+namespace {
+
+class BackupTest : public PipelineTest {
+ public:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    MakeSampleTree(Native("tree"));
+    std::filesystem::create_directory(Native("out"));
+  }
+  std::u16string Tree() { return Path("tree"); }
+  std::u16string Target() { return Path("out/day"); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(Native(name)); }
+  bool CompleteArchiveAt(const std::string& name) {
+    return std::filesystem::is_regular_file(Native(name)) &&
+           Shell("bzip2 -tq '" + Native(name).string() + "' 2>/dev/null") == 0;
+  }
+  using PipelineTest::Native;
+  using PipelineTest::Path;
+  using PipelineTest::Backup;
+
+  std::unique_ptr<platform::CScopedFileFault> fault;
+};
+
+class RoundTripTest : public BackupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoundTripTest, RestoredTreeEqualsTheSourceAndTheArchiveHoldsThePackage) {
+  const bool bRecurse = GetParam();
+  ASSERT_EQ(Backup(Tree(), Target(), bRecurse ? 1 : 0), VORPA_OK);
+  EXPECT_TRUE(Exists("out/day.pak.bz2"));
+  EXPECT_FALSE(Exists("out/day.pak")) << "the package file is deleted";
+
+  // The same walk and save, kept: the archive must decompress to exactly it.
+  CTarArchive reference;
+  ASSERT_TRUE(reference.AddFolder(Tree() + u"\\", bRecurse, 0));
+  ASSERT_TRUE(reference.SaveToFile(Path("reference.pak")));
+  EXPECT_EQ(Shell("bzip2 -dc '" + Native("out/day.pak.bz2").string() + "' | cmp -s - '" +
+                  Native("reference.pak").string() + "'"),
+            0);
+
+  ASSERT_EQ(Restore(Path("out/day.pak.bz2"), Path("restored")), VORPA_STEP_4)
+      << "the target folder does not exist yet";
+  std::filesystem::create_directory(Native("restored"));
+  ASSERT_EQ(Restore(Path("out/day.pak.bz2"), Path("restored")), VORPA_OK);
+  EXPECT_EQ(ListFiles(Native("restored")), ListFiles(Native("tree"), bRecurse));
+  EXPECT_FALSE(std::filesystem::exists(Native("restored/leer"))) << "empty folders leave no trace";
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recursion, RoundTripTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "recursive" : "flat"; });
+
+TEST_F(BackupTest, OnlyTheLowestByteOfTheRecurseFlagCounts) {
+  ASSERT_EQ(Backup(Tree(), Target(), 256), VORPA_OK);
+  std::filesystem::create_directory(Native("restored"));
+  ASSERT_EQ(Restore(Path("out/day.pak.bz2"), Path("restored")), VORPA_OK);
+  EXPECT_EQ(ListFiles(Native("restored")), ListFiles(Native("tree"), false));
+}
+
+TEST_F(BackupTest, BlanksAroundTheFolderAreTrimmedAndEachFileIsAnnounced) {
+  ASSERT_EQ(Backup(u"  " + Tree() + u"\t", Target()), VORPA_OK);
+  EXPECT_EQ(listener.OfKind(WM_TAR_FILE_ADDED).size(), ListFiles(Native("tree")).size());
+  EXPECT_FALSE(listener.OfKind(WM_BZ_PACK_DONE).empty());
+}
+
+TEST_F(BackupTest, NullTargetWritesPakBz2InTheCurrentFolder) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(Native("out"));
+  const std::int32_t result = CompressTarBZip(Tree().c_str(), nullptr, 1);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result, VORPA_OK);
+  EXPECT_TRUE(Exists("out/.pak.bz2"));
+  EXPECT_FALSE(Exists("out/.pak"));
+}
+
+TEST_F(BackupTest, PackingTwiceReplacesTheArchive) {
+  ASSERT_EQ(Backup(Tree(), Target()), VORPA_OK);
+  std::filesystem::remove_all(Native("tree/Bilder"));
+  ASSERT_EQ(Backup(Tree(), Target()), VORPA_OK);
+  std::filesystem::create_directory(Native("restored"));
+  ASSERT_EQ(Restore(Path("out/day.pak.bz2"), Path("restored")), VORPA_OK);
+  EXPECT_EQ(ListFiles(Native("restored")), ListFiles(Native("tree")));
+}
+
+TEST_F(BackupTest, TargetInsideTheFolderDoesNotPackItself) {
+  ASSERT_EQ(Backup(Tree(), Path("tree/self")), VORPA_OK);
+  const Listing before = ListFiles(Native("tree"));
+  std::filesystem::create_directory(Native("restored"));
+  ASSERT_EQ(Restore(Path("tree/self.pak.bz2"), Path("restored")), VORPA_OK);
+  EXPECT_FALSE(std::filesystem::exists(Native("restored/self.pak")));
+  EXPECT_FALSE(std::filesystem::exists(Native("restored/self.pak.bz2")));
+  EXPECT_EQ(ListFiles(Native("restored")).size(), before.size() - 1);
+}
+
+// One row per failing step: the code and exactly the files left behind.
+struct FailureRow {
+  const char* label;
+  std::function<void(BackupTest&)> arrange;
+  std::function<std::int32_t(BackupTest&)> act;
+  std::int32_t result;
+  bool bPackageLeft;
+  bool bArchiveLeft;  // a complete archive
+};
+
+class BackupFailureTest : public BackupTest, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(BackupFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
+  const auto& row = GetParam();
+  if (row.arrange) row.arrange(*this);
+  EXPECT_EQ(row.act(*this), row.result);
+  EXPECT_EQ(Exists("out/day.pak"), row.bPackageLeft);
+  EXPECT_EQ(CompleteArchiveAt("out/day.pak.bz2"), row.bArchiveLeft);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+const auto kBackup = [](BackupTest& t) { return t.Backup(t.Tree(), t.Target()); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BackupFailureTest,
+    ::testing::Values(
+        FailureRow{"blank_folder", nullptr,
+                   [](BackupTest& t) { return t.Backup(u" \t", t.Target()); }, VORPA_EMPTY_PATH,
+                   false, false},
+        FailureRow{"final_slash_gives_two_separators", nullptr,
+                   [](BackupTest& t) { return t.Backup(t.Tree() + u"/", t.Target()); },
+                   VORPA_STEP_2, false, false},
+        FailureRow{"network_path", nullptr,
+                   [](BackupTest& t) { return t.Backup(u"\\\\server\\share", t.Target()); },
+                   VORPA_STEP_2, false, false},
+        FailureRow{"save_into_missing_folder", nullptr,
+                   [](BackupTest& t) { return t.Backup(t.Tree(), t.Path("missing/day")); },
+                   VORPA_STEP_3, false, false},
+        FailureRow{"compression_target_is_a_folder",
+                   [](BackupTest& t) { std::filesystem::create_directory(t.Native("out/day.pak.bz2")); },
+                   kBackup, VORPA_STEP_4, true, false},
+        FailureRow{"disk_full_while_compressing",
+                   [](BackupTest& t) {
+                     std::filesystem::create_symlink("/dev/full", t.Native("out/day.pak.bz2"));
+                   },
+                   kBackup, VORPA_STEP_4, true, false},
+        FailureRow{"package_cannot_be_deleted",
+                   [](BackupTest& t) {
+                     t.fault = std::make_unique<platform::CScopedFileFault>(
+                         platform::FileOperation::kRemove, 1);
+                   },
+                   kBackup, VORPA_STEP_5, true, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace vorpa::test

@@ -1,0 +1,224 @@
+// UncompressTarBZip end to end: where the temporary package goes, the image
+// rule, failed entries, hostile packages and every failing step.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "codec/bzip2_codec.h"
+#include "interface/restore_pipeline.h"
+#include "package/package_bytes.h"
+#include "pipeline_fixture.h"
+#include "platform/file.h"
+#include "platform/file_faults.h"
+#include "platform/text.h"
+#include "progress/notifications.h"
+
+namespace vorpa::test {
+namespace {
+
+class RestoreTest : public PipelineTest {
+ public:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    std::filesystem::create_directory(Native("target"));
+  }
+  // Writes `packageBytes` compressed as `name` and returns its path.
+  std::u16string Archive(const std::string& packageBytes, const std::string& name = "day.pak.bz2") {
+    WriteBytes(Native("plain.pak"), packageBytes);
+    CBZip2Codec codec;
+    EXPECT_TRUE(codec.Compress(Path("plain.pak"), std::nullopt, 9));
+    std::filesystem::rename(Native("plain.pak.bz2"), Native(name));
+    std::filesystem::remove(Native("plain.pak"));
+    listener.received.clear();
+    return Path(name);
+  }
+  std::int32_t RestoreInto(const std::u16string& archive) { return Restore(archive, Path("target")); }
+  std::size_t Extracted() const { return listener.OfKind(WM_TAR_FILE_EXTRACTED).size(); }
+  using PipelineTest::Native;
+  using PipelineTest::Path;
+};
+
+RecordBytes File(std::u16string name, std::string contents, std::u16string folder = u"") {
+  RecordBytes record;
+  record.name = WideString(name);
+  record.folder = WideString(folder);
+  record.contents = std::move(contents);
+  return record;
+}
+
+TEST_F(RestoreTest, ArchiveSpelledWithSlashesOrBackslashesRestoresAlike) {
+  const auto archive = Archive(Package({File(u"a.txt", "alpha", u"sub\\")}));
+  std::u16string backslashed = archive;
+  for (auto& c : backslashed) {
+    if (c == u'/') c = u'\\';
+  }
+  ASSERT_EQ(RestoreInto(archive), VORPA_OK);
+  EXPECT_EQ(ReadBytes(Native("target/sub/a.txt")), "alpha");
+  std::filesystem::remove_all(Native("target/sub"));
+  ASSERT_EQ(RestoreInto(backslashed), VORPA_OK);
+  EXPECT_EQ(ReadBytes(Native("target/sub/a.txt")), "alpha");
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+TEST_F(RestoreTest, ArchiveNotEndingInBz2LosesItsLastFourCharactersAllTheSame) {
+  const auto archive = Archive(Package({File(u"b.txt", "beta")}), "backup.data");
+  ASSERT_EQ(RestoreInto(archive), VORPA_OK);
+  EXPECT_EQ(ReadBytes(Native("target/b.txt")), "beta");
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+TEST_F(RestoreTest, TwoRestoresOfSameNamedArchivesNeverShareATemporaryFile) {
+  std::filesystem::create_directories(Native("one"));
+  std::filesystem::create_directories(Native("two"));
+  const auto first = Archive(Package({File(u"x.txt", "first")}), "one/day.pak.bz2");
+  const auto second = Archive(Package({File(u"x.txt", "second")}), "two/day.pak.bz2");
+  // A file an intruder left where a shared temporary package would lie.
+  WriteBytes(Native("tmp/day.pak"), "planted");
+  ASSERT_EQ(RestoreInto(first), VORPA_OK);
+  EXPECT_EQ(ReadBytes(Native("target/x.txt")), "first");
+  ASSERT_EQ(RestoreInto(second), VORPA_OK);
+  EXPECT_EQ(ReadBytes(Native("target/x.txt")), "second");
+  EXPECT_EQ(ReadBytes(Native("tmp/day.pak")), "planted") << "not ours to touch";
+}
+
+struct ImageRow {
+  const char* label;
+  const char16_t* name;
+  enum class Existing { kSameSize, kOtherSize, kMissing, kHeldExclusively } existing;
+  bool bSkipped;
+};
+
+class ImageRuleTest : public RestoreTest, public ::testing::WithParamInterface<ImageRow> {};
+
+TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
+  using Existing = ImageRow::Existing;
+  const auto& row = GetParam();
+  const std::string native = platform::Utf16ToUtf8Lossy(row.name);
+  const std::string existing = row.existing == Existing::kOtherSize ? "old, longer" : "OLD";
+  if (row.existing != Existing::kMissing) WriteBytes(Native("target/" + native), existing);
+  platform::CFile holder;
+  if (row.existing == Existing::kHeldExclusively) {
+    ASSERT_TRUE(holder.OpenForReading(Path("target/" + native), platform::ShareMode::kNone));
+  }
+
+  const std::int32_t result = RestoreInto(Archive(Package({File(row.name, "NEW")})));
+  const std::string now = ReadBytes(Native("target/" + native));
+  if (row.bSkipped) {
+    EXPECT_EQ(result, VORPA_OK);
+    EXPECT_EQ(now, existing) << "left as it is, though its contents differ";
+    EXPECT_EQ(Extracted(), 0u);
+  } else if (row.existing == Existing::kHeldExclusively) {
+    EXPECT_EQ(result, VORPA_STEP_4) << "looked for, not found readable, then not writable";
+    EXPECT_EQ(now, existing);
+  } else {
+    EXPECT_EQ(result, VORPA_OK);
+    EXPECT_EQ(now, "NEW");
+    EXPECT_EQ(Extracted(), 1u);
+  }
+}
+
+using Existing = ImageRow::Existing;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImageRuleTest,
+    ::testing::Values(ImageRow{"bmp_mixed_case_same_size", u"A.Bmp", Existing::kSameSize, true},
+                      ImageRow{"png_same_size", u"shot.png", Existing::kSameSize, true},
+                      ImageRow{"name_ending_in_png_without_dot", u"xpng", Existing::kSameSize, true},
+                      ImageRow{"jpeg_is_no_image", u"photo.jpeg", Existing::kSameSize, false},
+                      ImageRow{"text_is_no_image", u"notes.txt", Existing::kSameSize, false},
+                      ImageRow{"png_other_size", u"shot.png", Existing::kOtherSize, false},
+                      ImageRow{"png_missing", u"shot.png", Existing::kMissing, false},
+                      ImageRow{"png_held_by_another_handle", u"shot.png",
+                               Existing::kHeldExclusively, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RestoreTest, FailedEntriesAreBeepedReportedForASecondAndTheRestExtracted) {
+  std::filesystem::create_directory(Native("target/a.txt"));  // a folder where a file must go
+  const auto archive = Archive(Package({File(u"ok.txt", "fine"), File(u"a.txt", "blocked")}));
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(ReadBytes(Native("target/ok.txt")), "fine");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(pauses, std::vector<std::uint32_t>{1000});
+  EXPECT_TRUE(TempFolderIsEmpty()) << "the temporary package is removed";
+}
+
+TEST(FailedEntriesTextTest, NamesOneAndCountsMore) {
+  EXPECT_EQ(FailedEntriesText({u"a.txt"}), u"Error: a.txt");
+  EXPECT_EQ(FailedEntriesText({u"a", u"b", u"c"}), u"File Write Error: 3");
+  EXPECT_EQ(FailedEntriesText(std::vector<std::u16string>(12, u"x")), u"File Write Error: 12");
+}
+
+TEST_F(RestoreTest, MissingTargetFolderFailsEveryEntry) {
+  const auto archive = Archive(Package({File(u"a", "1"), File(u"b", "2"), File(u"c", "3")}));
+  EXPECT_EQ(Restore(archive, Path("nowhere")), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 3);
+  EXPECT_FALSE(std::filesystem::exists(Native("nowhere")));
+}
+
+TEST_F(RestoreTest, HostileEntriesFailAloneAndWriteNothingOutside) {
+  std::filesystem::create_directory(Native("outside"));
+  std::filesystem::create_directory_symlink(Native("outside"), Native("target/link"));
+  const auto archive = Archive(Package({
+      File(u"escape.txt", "x", u"..\\"),
+      File(u"rooted.txt", "x", u"\\tmp\\"),
+      File(u"through-link.txt", "x", u"link\\"),
+      File(u"..", "x"),
+      File(u"fine.txt", "kept", u"deep\\er\\"),
+  }));
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(ReadBytes(Native("target/deep/er/fine.txt")), "kept");
+  EXPECT_TRUE(std::filesystem::is_empty(Native("outside")));
+  EXPECT_FALSE(std::filesystem::exists(Native("escape.txt")));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/rooted.txt"));
+}
+
+struct RestoreFailureRow {
+  const char* label;
+  std::function<std::u16string(RestoreTest&)> archive;
+  std::int32_t result;
+  bool bTempFolderEmpty;
+};
+
+class RestoreFailureTest : public RestoreTest,
+                           public ::testing::WithParamInterface<RestoreFailureRow> {};
+
+TEST_P(RestoreFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
+  const auto& row = GetParam();
+  const std::u16string archive = row.archive(*this);
+  EXPECT_EQ(RestoreInto(archive), row.result);
+  EXPECT_TRUE(std::filesystem::is_empty(Native("target"))) << "no entry written";
+  EXPECT_EQ(TempFolderIsEmpty(), row.bTempFolderEmpty);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+  EXPECT_EQ(beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RestoreFailureTest,
+    ::testing::Values(
+        RestoreFailureRow{"blank_archive_path", [](RestoreTest&) { return std::u16string(u"  "); },
+                          VORPA_EMPTY_PATH, true},
+        RestoreFailureRow{"missing_archive",
+                          [](RestoreTest& t) { return t.Path("missing.pak.bz2"); }, VORPA_STEP_2,
+                          true},
+        // The codec keeps what it wrote of the temporary package.
+        RestoreFailureRow{"not_bzip2",
+                          [](RestoreTest& t) {
+                            WriteBytes(t.Native("zip.pak.bz2"), "PK\x03\x04 not bzip2");
+                            return t.Path("zip.pak.bz2");
+                          },
+                          VORPA_STEP_2, false},
+        RestoreFailureRow{"wrong_version",
+                          [](RestoreTest& t) {
+                            return t.Archive(Package({File(u"a", "1")}, "QUARNTAR 2.0"));
+                          },
+                          VORPA_STEP_3, true},
+        RestoreFailureRow{"package_ends_too_early",
+                          [](RestoreTest& t) {
+                            const std::string bytes = Package({File(u"a", "12345")});
+                            return t.Archive(bytes.substr(0, bytes.size() - 2));
+                          },
+                          VORPA_STEP_3, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace vorpa::test
