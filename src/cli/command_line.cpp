@@ -1,36 +1,68 @@
 #include "cli/command_line.h"
 
+#include <cstddef>
 #include <map>
 
 namespace vorpa::cli {
 
 const char kUsage[] =
-    "Usage: vorpa COMMAND [OPTIONS] FILE...\n"
+    "Usage: vorpa COMMAND [OPTIONS] OPERAND...\n"
     "\n"
     "Commands:\n"
-    "  compress FILE...     write FILE.bz2 next to each FILE (bzip2, block size 9)\n"
-    "  uncompress FILE...   write each FILE less its last four characters\n"
+    "  compress FILE...          write FILE.bz2 next to each FILE (bzip2, block size 9)\n"
+    "  uncompress FILE...        write each FILE less its last four characters\n"
+    "  backup FOLDER TARGET      pack the files of FOLDER into TARGET.pak.bz2;\n"
+    "                            with -r its sub-folders too\n"
+    "  restore ARCHIVE FOLDER    write the files of ARCHIVE (a .pak.bz2) below FOLDER,\n"
+    "                            which is created when missing (its parent must exist)\n"
+    "  list ARCHIVE              each entry's size, last-write time (UTC) and path\n"
+    "  verify ARCHIVE [FOLDER]   read the whole archive; with FOLDER also compare\n"
+    "                            every entry's size and contents with the file there\n"
     "\n"
     "Options:\n"
-    "  -q, --quiet          no progress line and no messages\n"
-    "  -h, --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
+    "  -r, --recursive           backup: include sub-folders\n"
+    "  -q, --quiet               no progress line and no messages on standard error\n"
+    "  -h, --help                show this help and exit\n"
+    "      --version             show the version and exit\n"
     "\n"
-    "Files are handled one after another. The exit status is 0 when all\n"
-    "succeeded, else the library's result code for the first that failed\n"
-    "(1: empty path, 2: the codec failed), and 64 for a usage error.\n";
+    "list and verify take a compressed package (.pak.bz2) or a package (.pak);\n"
+    "which one it is they tell by its first bytes (\"BZh\"), not by its name. A\n"
+    "compressed one is decompressed into a private temporary folder that is\n"
+    "removed afterwards. A time the package does not know is shown as \"-\".\n"
+    "\n"
+    "Exit status:\n"
+    "  compress, uncompress, backup, restore: 0 when all succeeded, else the\n"
+    "    library's result code (for several files, that of the first that failed)\n"
+    "  list, verify: 0 all is well, 1 verify found differences (or entries a\n"
+    "    restore would refuse), 2 the archive is missing or unreadable\n"
+    "  64: a usage error\n";
 
 namespace {
 
-const std::map<std::string, Command> kCommands = {
-    {"compress", Command::kCompress},
-    {"uncompress", Command::kUncompress},
+struct CommandRule {
+  Command command;
+  std::size_t nMinimum;
+  std::size_t nMaximum;
+  const char* operands;  // named in the usage error
 };
 
-bool ApplyOption(const std::string& option, CommandLine& line) {
-  if (option == "-q" || option == "--quiet") {
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+const std::map<std::string, CommandRule> kCommands = {
+    {"compress", {Command::kCompress, 1, kAny, "FILE..."}},
+    {"uncompress", {Command::kUncompress, 1, kAny, "FILE..."}},
+    {"backup", {Command::kBackup, 2, 2, "FOLDER TARGET"}},
+    {"restore", {Command::kRestore, 2, 2, "ARCHIVE FOLDER"}},
+    {"list", {Command::kList, 1, 1, "ARCHIVE"}},
+    {"verify", {Command::kVerify, 1, 2, "ARCHIVE [FOLDER]"}},
+};
+
+bool ApplyLongOption(const std::string& option, CommandLine& line) {
+  if (option == "--quiet") {
     line.bQuiet = true;
-  } else if (option == "-h" || option == "--help") {
+  } else if (option == "--recursive") {
+    line.bRecursive = true;
+  } else if (option == "--help") {
     line.command = Command::kHelp;
   } else if (option == "--version") {
     if (line.command != Command::kHelp) line.command = Command::kVersion;
@@ -39,6 +71,35 @@ bool ApplyOption(const std::string& option, CommandLine& line) {
     return false;
   }
   return true;
+}
+
+bool ApplyShortOptions(const std::string& argument, CommandLine& line) {
+  for (std::size_t i = 1; i < argument.size(); ++i) {
+    switch (argument[i]) {
+      case 'q': line.bQuiet = true; break;
+      case 'r': line.bRecursive = true; break;
+      case 'h': line.command = Command::kHelp; break;
+      default:
+        line.error = "unknown option '-" + argument.substr(i, 1) + "'";
+        return false;
+    }
+  }
+  return true;
+}
+
+bool ApplyOption(const std::string& argument, CommandLine& line) {
+  return argument.starts_with("--") ? ApplyLongOption(argument, line)
+                                    : ApplyShortOptions(argument, line);
+}
+
+void CheckOperands(const std::string& name, const CommandRule& rule, CommandLine& line) {
+  const std::size_t count = line.operands.size();
+  if (count < rule.nMinimum || count > rule.nMaximum) {
+    line.error = (count < rule.nMinimum ? "too few operands" : "too many operands") +
+                 std::string(": vorpa ") + name + " " + rule.operands;
+  } else if (line.bRecursive && rule.command != Command::kBackup) {
+    line.error = "option '--recursive' applies to backup only";
+  }
 }
 
 }  // namespace
@@ -66,9 +127,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.error = "unknown command '" + words.front() + "'";
     return line;
   }
-  line.command = found->second;
+  line.command = found->second.command;
   line.operands.assign(words.begin() + 1, words.end());
-  if (line.operands.empty()) line.error = "no file given";
+  CheckOperands(found->first, found->second, line);
   return line;
 }
 

@@ -1,5 +1,6 @@
 // Parsing the tool's command line. Options may stand anywhere among the
-// operands, as GNU tools accept them; "--" ends the options.
+// operands, as GNU tools accept them; short ones may be bundled ("-qr");
+// "--" ends the options.
 #pragma once
 
 #include <string>
@@ -7,11 +8,22 @@
 
 namespace vorpa::cli {
 
-enum class Command { kNone, kHelp, kVersion, kCompress, kUncompress };
+enum class Command {
+  kNone,
+  kHelp,
+  kVersion,
+  kCompress,
+  kUncompress,
+  kBackup,
+  kRestore,
+  kList,
+  kVerify,
+};
 
 struct CommandLine {
   Command command = Command::kNone;
   bool bQuiet = false;
+  bool bRecursive = false;  // backup only
   std::vector<std::string> operands;
   std::string error;  // non-empty for a usage error
 };

@@ -1,0 +1,28 @@
+// Loading an archive for list and verify: a package (.pak) directly, a
+// compressed package (.pak.bz2) through a private temporary folder that is
+// removed again on every path. Which one it is, the first bytes tell.
+#pragma once
+
+#include <string>
+
+#include "package/tar_archive.h"
+
+namespace vorpa::cli {
+
+enum class ArchiveRead {
+  kRead,
+  kNotOpened,       // missing, a folder, or unreadable
+  kStreamDamaged,   // the bzip2 stream is bad or ends early
+  kNoPackage,       // no valid package (damaged, truncated, another version)
+  kNameTooShort,    // the decompressed package would have no name of its own
+  kNoTempFolder,    // no private temporary folder could be made
+};
+
+// Fills `archive` from the file at `path`. The codec's notifications reach
+// whoever listens, as for any decompression.
+ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive);
+
+// What a user is told for each outcome but kRead.
+std::string ArchiveReadText(ArchiveRead outcome);
+
+}  // namespace vorpa::cli

@@ -1,0 +1,31 @@
+#include "cli/console.h"
+
+#include <cstdio>
+
+#include "platform/terminal.h"
+
+namespace vorpa::cli {
+
+void WriteStdout(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void WriteStderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+CProgressLine::Options ProgressOptions(bool bQuiet) {
+  CProgressLine::Options options;
+  options.bTerminal = !bQuiet && platform::IsStandardErrorTerminal();
+  options.nColumns = options.bTerminal ? platform::StandardErrorColumns() : 80;
+  options.sink = bQuiet ? CProgressLine::Sink([](const std::string&) {}) : WriteStderr;
+  return options;
+}
+
+void TellFailure(bool bQuiet, const std::string& name, const std::string& text) {
+  if (!bQuiet) WriteStderr("vorpa: " + name + ": " + text + "\n");
+}
+
+}  // namespace vorpa::cli

@@ -1,0 +1,21 @@
+// Where the tool writes: results to standard output, the progress line and
+// messages to standard error (silenced by --quiet).
+#pragma once
+
+#include <string>
+
+#include "cli/progress_line.h"
+
+namespace vorpa::cli {
+
+void WriteStdout(const std::string& text);
+void WriteStderr(const std::string& text);
+
+// A progress line on standard error: drawn when it is a terminal, and
+// telling failures unless `bQuiet`.
+CProgressLine::Options ProgressOptions(bool bQuiet);
+
+// "vorpa: NAME: TEXT" on standard error unless `bQuiet`.
+void TellFailure(bool bQuiet, const std::string& name, const std::string& text);
+
+}  // namespace vorpa::cli

@@ -1,0 +1,25 @@
+// How the tool writes an entry for people: its path with "/" between the
+// levels, its time in ISO 8601 UTC, the listing's lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "package/tar_entry.h"
+
+namespace vorpa::cli {
+
+// "2026-12-22T18:04:23Z"; "-" for the time a package stores as unknown (-1).
+std::string IsoTime(PackageTime time);
+
+// Relative folder and name as UTF-8 with "/" between the levels. Control
+// characters (which a foreign package may hold) are shown as "?", so that a
+// name can neither steer the terminal nor break a line.
+std::string DisplayPath(const CTarEntry& entry);
+
+// "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.
+std::string ListingLine(const CTarEntry& entry);
+// "N files, B bytes" (B the sum of the positive sizes).
+std::string TotalLine(int count, std::int64_t bytes);
+
+}  // namespace vorpa::cli

@@ -1,0 +1,33 @@
+// list: one line per entry (size, last-write time, path) and a total.
+#include "cli/archive_reader.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/entry_text.h"
+#include "platform/text.h"
+
+namespace vorpa::cli {
+
+int RunList(const CommandLine& line) {
+  const std::string& name = line.operands[0];
+  const auto path = platform::Utf8ToUtf16(name);
+  CProgressLine progress(ProgressOptions(line.bQuiet));
+  progress.Attach();
+  progress.Begin("list", name);
+  CTarArchive archive;
+  const ArchiveRead outcome = path ? ReadArchive(*path, archive) : ArchiveRead::kNotOpened;
+  progress.End(outcome == ArchiveRead::kRead,
+               path ? ArchiveReadText(outcome) : "the name is not valid UTF-8");
+  if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;
+
+  std::string listing;
+  std::int64_t bytes = 0;
+  for (int i = 0; i < archive.GetCount(); ++i) {
+    const CTarEntry& entry = archive.GetAt(i);
+    listing += ListingLine(entry);
+    if (entry.GetSize() > 0) bytes += entry.GetSize();
+  }
+  WriteStdout(listing + TotalLine(archive.GetCount(), bytes));
+  return kArchiveSound;
+}
+
+}  // namespace vorpa::cli

@@ -1,0 +1,67 @@
+// verify: the archive reads whole (stream and package); with a folder every
+// entry also agrees with the file there. Each difference is named on its
+// own line of standard output.
+#include "cli/archive_reader.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/entry_comparison.h"
+#include "cli/entry_text.h"
+#include "package/placement.h"
+#include "platform/path.h"
+#include "platform/text.h"
+
+namespace vorpa::cli {
+namespace {
+
+Agreement CheckEntry(const CTarEntry& entry, const std::u16string* folder) {
+  if (folder) return CompareWithFile(entry, *folder);
+  const Placement placement =
+      CheckPlacement(entry.GetName(), entry.GetFolder(), platform::ColonIsPathSyntax());
+  return placement == Placement::kInside ? Agreement::kSame : Agreement::kOutsideFolder;
+}
+
+std::string Summary(int count, int differing, std::int64_t bytes, const std::string* folder) {
+  if (differing > 0) {
+    return std::to_string(differing) + " of " + std::to_string(count) +
+           (count == 1 ? " file differs" : " files differ") + "\n";
+  }
+  std::string text = "ok: " + TotalLine(count, bytes);
+  if (folder) text.insert(text.size() - 1, ", as in " + *folder);
+  return text;
+}
+
+}  // namespace
+
+int RunVerify(const CommandLine& line) {
+  const std::string& name = line.operands[0];
+  const std::string* folderText = line.operands.size() > 1 ? &line.operands[1] : nullptr;
+  const auto path = platform::Utf8ToUtf16(name);
+  const auto folder = folderText ? platform::Utf8ToUtf16(*folderText) : std::nullopt;
+  CProgressLine progress(ProgressOptions(line.bQuiet));
+  progress.Attach();
+  progress.Begin("verify", name);
+  if (!path || (folderText && !folder)) {
+    progress.End(false, "a path is not valid UTF-8");
+    return kArchiveUnreadable;
+  }
+  CTarArchive archive;
+  const ArchiveRead outcome = ReadArchive(*path, archive);
+  progress.End(outcome == ArchiveRead::kRead, ArchiveReadText(outcome));
+  if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;
+
+  std::string report;
+  int differing = 0;
+  std::int64_t bytes = 0;
+  for (int i = 0; i < archive.GetCount(); ++i) {
+    const CTarEntry& entry = archive.GetAt(i);
+    if (entry.GetSize() > 0) bytes += entry.GetSize();
+    const Agreement agreement = CheckEntry(entry, folder ? &*folder : nullptr);
+    if (agreement == Agreement::kSame) continue;
+    ++differing;
+    report += AgreementText(agreement) + ": " + DisplayPath(entry) + "\n";
+  }
+  WriteStdout(report + Summary(archive.GetCount(), differing, bytes, folderText));
+  return differing > 0 ? kDifferencesFound : kArchiveSound;
+}
+
+}  // namespace vorpa::cli
