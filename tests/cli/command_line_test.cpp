@@ -12,6 +12,7 @@ struct ParseCase {
   Command command;
   bool bQuiet;
   std::vector<std::string> operands;
+  bool bRecursive;
   bool bUsageError;
 };
 
@@ -25,23 +26,38 @@ TEST_P(ParseTest, Parses) {
   EXPECT_EQ(line.command, c.command);
   EXPECT_EQ(line.bQuiet, c.bQuiet);
   EXPECT_EQ(line.operands, c.operands);
+  EXPECT_EQ(line.bRecursive, c.bRecursive);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseTest,
     ::testing::Values(
-        ParseCase{"compress_files", {"compress", "a", "b"}, Command::kCompress, false, {"a", "b"}, false},
-        ParseCase{"quiet_before", {"-q", "uncompress", "a.bz2"}, Command::kUncompress, true, {"a.bz2"}, false},
-        ParseCase{"quiet_after", {"compress", "a", "--quiet"}, Command::kCompress, true, {"a"}, false},
-        ParseCase{"dash_dash_ends_options", {"compress", "--", "-q"}, Command::kCompress, false, {"-q"}, false},
-        ParseCase{"lone_dash_is_an_operand", {"compress", "-"}, Command::kCompress, false, {"-"}, false},
-        ParseCase{"help", {"compress", "--help"}, Command::kHelp, false, {}, false},
-        ParseCase{"short_help", {"-h"}, Command::kHelp, false, {}, false},
-        ParseCase{"version", {"--version"}, Command::kVersion, false, {}, false},
-        ParseCase{"nothing", {}, Command::kNone, false, {}, true},
-        ParseCase{"unknown_command", {"pack", "a"}, Command::kNone, false, {}, true},
-        ParseCase{"unknown_option", {"compress", "-x", "a"}, Command::kNone, false, {}, true},
-        ParseCase{"no_file", {"compress", "-q"}, Command::kNone, false, {}, true}),
+        ParseCase{"compress_files", {"compress", "a", "b"}, Command::kCompress, false, {"a", "b"}, false, false},
+        ParseCase{"quiet_before", {"-q", "uncompress", "a.bz2"}, Command::kUncompress, true, {"a.bz2"}, false, false},
+        ParseCase{"quiet_after", {"compress", "a", "--quiet"}, Command::kCompress, true, {"a"}, false, false},
+        ParseCase{"dash_dash_ends_options", {"compress", "--", "-q"}, Command::kCompress, false, {"-q"}, false, false},
+        ParseCase{"lone_dash_is_an_operand", {"compress", "-"}, Command::kCompress, false, {"-"}, false, false},
+        ParseCase{"help", {"compress", "--help"}, Command::kHelp, false, {}, false, false},
+        ParseCase{"short_help", {"-h"}, Command::kHelp, false, {}, false, false},
+        ParseCase{"version", {"--version"}, Command::kVersion, false, {}, false, false},
+        ParseCase{"backup", {"backup", "dir", "out"}, Command::kBackup, false, {"dir", "out"}, false, false},
+        ParseCase{"backup_recursive_after_operands", {"backup", "dir", "out", "-r"}, Command::kBackup, false, {"dir", "out"}, true, false},
+        ParseCase{"backup_recursive_long_between", {"backup", "dir", "--recursive", "out"}, Command::kBackup, false, {"dir", "out"}, true, false},
+        ParseCase{"bundled_short_options", {"-qr", "backup", "dir", "out"}, Command::kBackup, true, {"dir", "out"}, true, false},
+        ParseCase{"restore", {"restore", "a.pak.bz2", "here", "-q"}, Command::kRestore, true, {"a.pak.bz2", "here"}, false, false},
+        ParseCase{"list", {"list", "a.pak"}, Command::kList, false, {"a.pak"}, false, false},
+        ParseCase{"verify_archive_alone", {"verify", "a.pak.bz2"}, Command::kVerify, false, {"a.pak.bz2"}, false, false},
+        ParseCase{"verify_with_folder", {"verify", "a.pak.bz2", "dir"}, Command::kVerify, false, {"a.pak.bz2", "dir"}, false, false},
+        ParseCase{"nothing", {}, Command::kNone, false, {}, false, true},
+        ParseCase{"unknown_command", {"pack", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"unknown_option", {"compress", "-x", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"unknown_letter_in_a_bundle", {"-qx", "list", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"no_file", {"compress", "-q"}, Command::kNone, false, {}, false, true},
+        ParseCase{"backup_one_operand", {"backup", "dir"}, Command::kNone, false, {}, false, true},
+        ParseCase{"restore_three_operands", {"restore", "a", "b", "c"}, Command::kNone, false, {}, false, true},
+        ParseCase{"list_two_operands", {"list", "a", "b"}, Command::kNone, false, {}, false, true},
+        ParseCase{"verify_no_operand", {"verify"}, Command::kNone, false, {}, false, true},
+        ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

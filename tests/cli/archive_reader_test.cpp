@@ -1,0 +1,90 @@
+// Loading an archive for list and verify: the kind comes from the first
+// bytes, and nothing is left in the temporary folder on any path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/archive_reader.h"
+#include "package/package_bytes.h"
+#include "support/scratch_folder.h"
+
+namespace vorpa::cli {
+namespace {
+
+class ArchiveReaderTest : public test::ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    std::filesystem::create_directory(Native("tmp"));
+    const char* previous = std::getenv("TMPDIR");
+    m_previous = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TMPDIR", Native("tmp").c_str(), 1);
+    test::RecordBytes record;
+    record.contents = test::SampleText(100'000);
+    m_package = test::Package({record, record});
+  }
+  void TearDown() override {
+    if (m_previous) {
+      ::setenv("TMPDIR", m_previous->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    ScratchTest::TearDown();
+  }
+  // bzip2 itself makes the compressed form.
+  void WriteCompressed(const std::string& name, const std::string& package) {
+    test::WriteBytes(Native("plain"), package);
+    ASSERT_EQ(test::Shell("bzip2 -c '" + Native("plain").string() + "' > '" +
+                          Native(name).string() + "'"),
+              0);
+  }
+  bool TempFolderIsEmpty() const { return std::filesystem::is_empty(m_folder / "tmp"); }
+
+  std::string m_package;
+  std::optional<std::string> m_previous;
+};
+
+struct ReadCase {
+  const char* label;
+  const char* name;
+  ArchiveRead expected;
+  int count;
+};
+
+TEST_F(ArchiveReaderTest, ReadsEitherKindAndLeavesNothingBehind) {
+  WriteCompressed("good.pak.bz2", m_package);
+  WriteCompressed("named-plain.pak", m_package);  // the name says .pak, the bytes bzip2
+  test::WriteBytes(Native("good.pak"), m_package);
+  test::WriteBytes(Native("looks-compressed.bz2"), m_package);
+  const std::string compressed = test::ReadBytes(Native("good.pak.bz2"));
+  test::WriteBytes(Native("cut.pak.bz2"), compressed.substr(0, compressed.size() / 2));
+  test::WriteBytes(Native("cut.pak"), m_package.substr(0, m_package.size() - 1));
+  WriteCompressed("cut-inside.pak.bz2", m_package.substr(0, m_package.size() - 1));
+  WriteCompressed("other-version.pak.bz2", "QUARNTAR 1.1" + test::Le32(0));
+  test::WriteBytes(Native("BZh"), "BZh");
+  std::filesystem::create_directory(Native("a-folder.pak.bz2"));
+
+  const ReadCase cases[] = {
+      {"compressed", "good.pak.bz2", ArchiveRead::kRead, 2},
+      {"compressed_whatever_its_name", "named-plain.pak", ArchiveRead::kRead, 2},
+      {"package", "good.pak", ArchiveRead::kRead, 2},
+      {"package_named_bz2", "looks-compressed.bz2", ArchiveRead::kRead, 2},
+      {"stream_cut", "cut.pak.bz2", ArchiveRead::kStreamDamaged, 0},
+      {"package_cut", "cut.pak", ArchiveRead::kNoPackage, 0},
+      {"package_cut_inside_a_sound_stream", "cut-inside.pak.bz2", ArchiveRead::kNoPackage, 0},
+      {"other_version", "other-version.pak.bz2", ArchiveRead::kNoPackage, 0},
+      {"missing", "missing.pak.bz2", ArchiveRead::kNotOpened, 0},
+      {"folder", "a-folder.pak.bz2", ArchiveRead::kNotOpened, 0},
+      {"name_too_short", "BZh", ArchiveRead::kNameTooShort, 0},
+  };
+  for (const auto& c : cases) {
+    CTarArchive archive;
+    EXPECT_EQ(ReadArchive(Path(c.name), archive), c.expected) << c.label;
+    EXPECT_EQ(archive.GetCount(), c.count) << c.label;
+    EXPECT_TRUE(TempFolderIsEmpty()) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace vorpa::cli
