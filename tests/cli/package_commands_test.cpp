@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "package/package_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
@@ -144,6 +145,31 @@ TEST_F(PackageCommandsTest, DamagedOrMissingArchivesAreUnreadable) {
       EXPECT_TRUE(NothingLeftInTmp()) << arguments;
     }
   }
+}
+
+TEST_F(PackageCommandsTest, AForeignPackagesEscapingEntriesAreNamedNotFollowed) {
+  RecordBytes inside;
+  inside.contents = "abc";
+  RecordBytes escaping;
+  escaping.name = WideString(u"notes.txt");
+  escaping.folder = WideString(u"..\\tree\\");
+  escaping.contents = "hallo\n";
+  RecordBytes steering;
+  steering.name = WideString(u"\x1b[2Jx.txt");
+  WriteBytes(Native("foreign.pak"), Package({inside, escaping, steering}));
+
+  EXPECT_EQ(Tool("verify foreign.pak"), 1);
+  EXPECT_EQ(m_strOut,
+            "unsafe path: ../tree/notes.txt\n"
+            "1 of 3 files differ\n");
+  // Even where a file of that path and contents lies outside the folder.
+  fs::create_directory(Native("dest"));
+  WriteBytes(Native("dest/a.txt"), "abc");
+  EXPECT_EQ(Tool("verify foreign.pak dest"), 1);
+  EXPECT_NE(m_strOut.find("unsafe path: ../tree/notes.txt\n"), std::string::npos) << m_strOut;
+  EXPECT_NE(m_strOut.find("missing: ?[2Jx.txt\n"), std::string::npos) << m_strOut;
+  EXPECT_EQ(Tool("list foreign.pak"), 0);
+  EXPECT_NE(m_strOut.find("  ?[2Jx.txt\n"), std::string::npos) << m_strOut;
 }
 
 struct StatusCase {
