@@ -1,7 +1,11 @@
 // CompressTarBZip end to end: the archive a restore reads back, the package
 // it holds, and the files each failing step leaves on disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 #include "package/tar_archive.h"
@@ -35,8 +39,18 @@ class BackupTest : public PipelineTest {
 
 class RoundTripTest : public BackupTest, public ::testing::WithParamInterface<bool> {};
 
+// Reading a file may move its last-access time (relatime), which the package
+// records: give every file one that no read moves, so two walks agree.
+void PinAccessTimes(const std::filesystem::path& root) {
+  const timespec times[2] = {{::time(nullptr) + 3600, 0}, {1'700'000'000, 0}};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) ::utimensat(AT_FDCWD, entry.path().c_str(), times, 0);
+  }
+}
+
 TEST_P(RoundTripTest, RestoredTreeEqualsTheSourceAndTheArchiveHoldsThePackage) {
   const bool bRecurse = GetParam();
+  PinAccessTimes(Native("tree"));
   ASSERT_EQ(Backup(Tree(), Target(), bRecurse ? 1 : 0), VORPA_OK);
   EXPECT_TRUE(Exists("out/day.pak.bz2"));
   EXPECT_FALSE(Exists("out/day.pak")) << "the package file is deleted";
