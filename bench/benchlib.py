@@ -23,6 +23,21 @@ def real_files(roots):
                 yield path
 
 
+def interleave_by_bytes(sources, size_of):
+    """(kind, item) from several named sources, always the next item of the
+    source that has given the fewest bytes so far, until all are spent."""
+    sources = dict(sources)
+    given = {kind: 0 for kind in sources}
+    while sources:
+        kind = min(sources, key=given.get)
+        item = next(sources[kind], None)
+        if item is None:
+            del sources[kind]
+            continue
+        given[kind] += size_of(item)
+        yield kind, item
+
+
 @dataclass
 class Run:
     wall: float

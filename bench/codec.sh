@@ -69,7 +69,7 @@ bench_python "$((size_mib * 1024 * 1024))" "$input" <<'EOF'
 """Half text, half binaries by bytes, files alternating, each root walked in
 sorted order. Already compressed formats are left out."""
 import sys
-from benchlib import real_files
+from benchlib import interleave_by_bytes, real_files
 
 target, out_path = int(sys.argv[1]), sys.argv[2]
 
@@ -89,17 +89,14 @@ written = {kind: 0 for kind in sources}
 counts = {kind: 0 for kind in sources}
 total = 0
 with open(out_path, 'wb') as out:
-    while total < target and sources:
-        kind = min(sources, key=lambda k: written[k])
-        data = next(sources[kind], None)
-        if data is None:
-            del sources[kind]
-            continue
+    for kind, data in interleave_by_bytes(sources, len):
         data = data[:target - total]
         out.write(data)
         written[kind] += len(data)
         counts[kind] += 1
         total += len(data)
+        if total >= target:
+            break
 if total < target:
     sys.exit(f'only {total} bytes of files found')
 print(f"input: {total} bytes; text {written['text']} bytes from {counts['text']} files, "

@@ -57,8 +57,8 @@ bench_make_work() {
     bench_log "$root has $((free_kib / 1024)) MiB free, the run needs $((need_kib / 1024)) MiB"
     exit 1
   fi
-  work=$(mktemp -d "$root/vorpa-$bench_name.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
+  work=$(mktemp -d "$root/vorpa-${bench_name%.sh}.XXXXXX")
+  trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
   trap 'exit 130' INT TERM
 }
 
