@@ -265,25 +265,24 @@ for step, who in [('backup', 'ours'), ('backup', 'tar'), ('restore', 'ours'),
     print(f"  {step + ' ' + who:20} " + "  ".join(f"{r.wall:6.2f}" for r in runs[(step, who)]))
 print()
 
-def gap(who, i, field='wall'):
-    return getattr(run('restore', who, i), field)
-
-file_part = median_of_rounds(lambda i: gap('ours', i) - gap('nofileflush', i))
-package_part = median_of_rounds(lambda i: gap('nofileflush', i) - gap('noflush', i))
-rest = median_of_rounds(lambda i: gap('noflush', i) - gap('tar', i))
-total = median_of_rounds(lambda i: gap('ours', i) - gap('tar', i))
-share = median_of_rounds(lambda i: (gap('ours', i) - gap('nofileflush', i)) /
-                       (gap('ours', i) - gap('tar', i)))
+# Differences of the medians, so that the three parts add up to the whole.
+wall = {who: median(runs, 'restore', who, 'wall') for who, _ in restores}
+total = wall['ours'] - wall['tar']
+file_part = wall['ours'] - wall['nofileflush']
+package_part = wall['nofileflush'] - wall['noflush']
+rest = wall['noflush'] - wall['tar']
+share = lambda part: f"{part / total:.0%} of the difference" if total > 0 else ''
 skipped_file = open(flushes_file).read().split()
 skipped_all = open(flushes_all).read().split()
-print(f"where our restore's extra wall time goes (median seconds per round):")
+print(f"where our restore's extra wall time goes (differences of the median wall times):")
 print(f"  ours - tar -xjf                          {total:7.2f} s")
 print(f"  the flush of every restored file         {file_part:7.2f} s  "
-      f"({skipped_file[0]} flushes; {share:.0%} of the difference)")
+      f"({skipped_file[0]} flushes; {share(file_part)})")
 print(f"  the flushes of the temporary package     {package_part:7.2f} s  "
-      f"({int(skipped_all[0]) - int(skipped_file[0])} flushes, one per decompression call)")
-print(f"  the rest: ours without flushes - tar     {rest:7.2f} s  (decompressing into the")
-print(f"    temporary package and reading it back, the package in memory, the writes)")
+      f"({int(skipped_all[0]) - int(skipped_file[0])} flushes, one per decompression call; "
+      f"{share(package_part)})")
+print(f"  the rest: ours without flushes - tar     {rest:7.2f} s  ({share(rest)}: decompressing")
+print(f"    into the temporary package and reading it back whole, then writing the files)")
 print()
 
 rest_wall = restore_ratio('noflush', 'wall')

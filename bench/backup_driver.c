@@ -60,13 +60,11 @@ int main(int argc, char** argv) {
   int32_t result = 64;
   if (!first || !second) {
     fprintf(stderr, "%s: arguments must be UTF-8\n", argv[0]);
-  } else if (argv[1][0] == 'b') {
-    result = CompressTarBZip(first, second, 1);
   } else {
-    result = UncompressTarBZip(first, second);
+    result = argv[1][0] == 'b' ? CompressTarBZip(first, second, 1) : UncompressTarBZip(first, second);
+    if (result != VORPA_OK) fprintf(stderr, "%s %s: result code %d\n", argv[0], argv[1], (int)result);
   }
   free(first);
   free(second);
-  if (result != VORPA_OK) fprintf(stderr, "%s %s: result code %d\n", argv[0], argv[1], (int)result);
   return (int)result;
 }
