@@ -283,6 +283,10 @@ print(f"  the flushes of the temporary package     {package_part:7.2f} s  "
       f"{share(package_part)})")
 print(f"  the rest: ours without flushes - tar     {rest:7.2f} s  ({share(rest)}: decompressing")
 print(f"    into the temporary package and reading it back whole, then writing the files)")
+tar_cpu = median(runs, 'restore', 'tar', 'cpu')
+print(f"  without flushes our CPU time is {restore_ratio('noflush', 'cpu'):.3f} x tar's: tar -xjf "
+      f"overlaps bzip2 and the writes ({tar_cpu:.2f} CPU s")
+print(f"  in {wall['tar']:.2f} wall s), ours does one step after the other on one core")
 print()
 
 rest_wall = restore_ratio('noflush', 'wall')
