@@ -7,8 +7,11 @@
 namespace vorpa::platform::win32 {
 namespace {
 
+// Win32 drops trailing dots and spaces from a level ("..." names the folder
+// itself, "a." names "a"): such a level would silently be another one.
 bool IsRefusedLevel(std::wstring_view level) {
-  return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos;
+  return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos ||
+         level.back() == L'.' || level.back() == L' ';
 }
 
 std::vector<std::wstring> LevelsOf(std::wstring_view relative) {

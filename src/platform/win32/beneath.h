@@ -1,5 +1,6 @@
 // Resolving a relative path inside a folder so that it can never lead out of
-// it: "." and ".." levels and colons (stream or drive syntax) are refused,
+// it: "." and ".." levels, colons (stream or drive syntax) and levels that
+// end in a dot or a space (which Win32 would rename) are refused,
 // and no level below the folder may be a reparse point (a junction or link).
 #pragma once
 

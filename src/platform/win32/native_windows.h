@@ -25,8 +25,8 @@ struct HandlerResult {
   bool bWantsDefault = false;  // the object's handler left it to the system
 };
 
-// Runs the object's handler for a message the system delivered; on
-// WM_NCDESTROY the handle is unbound afterwards.
+// Runs the object's handler for a message the system delivered;
+// WM_NCDESTROY instead unbinds the handle.
 HandlerResult RunHandler(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The module the library's windows belong to.

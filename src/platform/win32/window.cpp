@@ -50,11 +50,14 @@ void UnbindWindow(HWND hWnd) {
 HandlerResult RunHandler(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWindow* window = LookupWindow(hWnd);
   if (!window) return {0, true};
+  if (message == WM_NCDESTROY) {  // the system's own last word: not the object's
+    UnbindWindow(hWnd);
+    return {0, true};
+  }
   const bool bOuter = std::exchange(t_bDefaultWanted, false);
   HandlerResult handled;
   handled.result = window->HandleMessage(message, wParam, lParam);
   handled.bWantsDefault = std::exchange(t_bDefaultWanted, bOuter);
-  if (message == WM_NCDESTROY) UnbindWindow(hWnd);
   return handled;
 }
 
