@@ -22,6 +22,8 @@ typedef wchar_t VORPA_WCHAR;
 #define VORPA_CALL __stdcall
 #if defined(VORPA_BUILDING_LIBRARY)
 #define VORPA_API __declspec(dllexport)
+#elif defined(VORPA_STATIC) /* the functions linked in, not from Vorpa.dll */
+#define VORPA_API
 #else
 #define VORPA_API __declspec(dllimport)
 #endif

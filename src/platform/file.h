@@ -68,10 +68,9 @@ class CFile {
 
  private:
   void Release() noexcept;
-  // The backend's common open; `flags` are the backend's own.
-  bool Open(const std::u16string& path, int flags, bool bWrites, ShareMode share);
-  // Takes over an opened handle (or records the open's error for -1).
-  bool Adopt(int fd, std::u16string path);
+  // Each backend's open helpers, private to its file.cpp: they speak the
+  // backend's own handles and flags.
+  friend struct FileBackend;
 
   std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
   std::u16string m_strPath;

@@ -10,7 +10,9 @@
 namespace vorpa::test {
 namespace {
 
-const VORPA_WCHAR* W(const std::u16string& text) { return text.c_str(); }
+// The same UTF-16 units; on Windows the header spells them wchar_t.
+const VORPA_WCHAR* W(const char16_t* text) { return reinterpret_cast<const VORPA_WCHAR*>(text); }
+const VORPA_WCHAR* W(const std::u16string& text) { return W(text.c_str()); }
 
 class ExportsTest : public ScratchTest {
  protected:
@@ -30,7 +32,7 @@ struct EmptinessCase {
 class EmptinessTest : public ExportsTest, public ::testing::WithParamInterface<EmptinessCase> {};
 
 TEST_P(EmptinessTest, EveryExportReturnsOneForAnEmptyFirstArgumentAndDoesNothing) {
-  const auto* argument = GetParam().argument;
+  const auto* argument = W(GetParam().argument);
   const std::u16string target = Path("target");
   const std::u16string folder = Path("folder");
   if (GetParam().bEmpty) {
@@ -76,6 +78,7 @@ TEST_F(ExportsTest, TheCodecGetsTheUntrimmedString) {
   ASSERT_EQ(listener.OfKind(WM_BZ_ERROR).size(), 1u);
 }
 
+#if !defined(_WIN32)  // a full device to write to: /dev/full
 TEST_F(ExportsTest, FailuresBeneathTheCodecBecomeResultTwo) {
   WriteBytes(Native("a"), SampleText(5000));
   std::filesystem::create_symlink("/dev/full", Native("a.bz2"));
@@ -88,6 +91,7 @@ TEST_F(ExportsTest, FailuresBeneathTheCodecBecomeResultTwo) {
   std::filesystem::create_symlink("/dev/full", Native("c"));
   EXPECT_EQ(UncompressFile(W(Path("c.bz2"))), VORPA_STEP_2);
 }
+#endif
 
 }  // namespace
 }  // namespace vorpa::test

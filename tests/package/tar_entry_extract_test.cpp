@@ -198,6 +198,7 @@ TEST_F(ExtractTest, AFileThatAnotherHandleHoldsWithoutSharingIsNotWritten) {
   platform::CFile holder;
   ASSERT_TRUE(holder.OpenForReading(Path("target/a.txt"), platform::ShareMode::kNone));
   EXPECT_FALSE(Entry(u"a.txt", u"").Extract(Path("target"), true));
+  holder.Close();  // on Windows the OS keeps every reader out until then
   EXPECT_EQ(ReadBytes(Native("target/a.txt")), "kept");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/text.h"
@@ -14,9 +15,18 @@ void ScratchTest::SetUp() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / ("vorpa-test-" + name + "-XXXXXX"));
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  m_folder = pattern;
+  // A new folder of this test's own: parallel test processes never meet.
+  std::random_device seed;
+  std::error_code error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("vorpa-test-" + name + "-" + std::to_string(seed()));
+    if (std::filesystem::create_directory(folder, error)) {
+      m_folder = folder;
+      return;
+    }
+  }
+  FAIL() << "no scratch folder: " << error.message();
 }
 
 void ScratchTest::TearDown() {
@@ -25,7 +35,8 @@ void ScratchTest::TearDown() {
 }
 
 std::u16string ScratchTest::Path(const std::string& name) const {
-  return U16((m_folder / name).string());
+  const std::u8string utf8(name.begin(), name.end());
+  return (m_folder / std::filesystem::path(utf8)).u16string();
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
@@ -42,7 +53,11 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
+#if defined(_WIN32)
+  return status;
+#else
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 std::string SampleText(std::size_t size) {

@@ -124,16 +124,23 @@ void CFile::Release() noexcept {
   }
 }
 
-bool CFile::Adopt(int fd, std::u16string path) {
-  if (fd < 0) {
-    m_nLastOpenError = errno;
-    return false;
+struct FileBackend {
+  // Takes over an opened descriptor (or records the open's error for -1).
+  static bool Adopt(CFile& file, int fd, std::u16string path) {
+    if (fd < 0) {
+      file.m_nLastOpenError = errno;
+      return false;
+    }
+    file.m_hFile = fd;
+    file.m_strPath = std::move(path);
+    NoteFileOpened();
+    return true;
   }
-  m_hFile = fd;
-  m_strPath = std::move(path);
-  NoteFileOpened();
-  return true;
-}
+
+  // The common open; `flags` are open(2)'s.
+  static bool Open(CFile& file, const std::u16string& path, int flags, bool bWrites,
+                   ShareMode share);
+};
 
 bool CFile::IsOpen() const { return m_hFile >= 0; }
 
@@ -189,22 +196,24 @@ int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim
 
 }  // namespace
 
-bool CFile::Open(const std::u16string& path, int flags, bool bWrites, ShareMode share) {
-  Release();
+bool FileBackend::Open(CFile& file, const std::u16string& path, int flags, bool bWrites,
+                       ShareMode share) {
+  file.Release();
   const auto native = posix::ToNativePath(path);
   if (!native || FileOperationFails(FileOperation::kOpen)) {
-    m_nLastOpenError = native ? EIO : ENOENT;
+    file.m_nLastOpenError = native ? EIO : ENOENT;
     return false;
   }
-  return Adopt(OpenShared(*native, {flags, !bWrites, bWrites, share}, m_pClaim), FullPathOf(path));
+  return Adopt(file, OpenShared(*native, {flags, !bWrites, bWrites, share}, file.m_pClaim),
+               FullPathOf(path));
 }
 
 bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
-  return Open(path, O_RDONLY, false, share);
+  return FileBackend::Open(*this, path, O_RDONLY, false, share);
 }
 
 bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
-  return Open(path, O_RDWR | O_CREAT, true, share);
+  return FileBackend::Open(*this, path, O_RDWR | O_CREAT, true, share);
 }
 
 bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
@@ -231,7 +240,7 @@ bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16
   const int fd = OpenSharedWith(openLeaf, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
   std::u16string path = folder;
   if (!path.empty() && path.back() != kSeparator && path.back() != u'/') path += kSeparator;
-  return Adopt(fd, FullPathOf(path + relative));
+  return FileBackend::Adopt(*this, fd, FullPathOf(path + relative));
 }
 
 std::uint64_t CFile::GetLength() const {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds Vorpa.dll for x86_64 and i686 with
+# mingw-w64, checks both export tables, and runs the x86_64 test suites and
+# the C host program under Wine on a private Xvfb. Prints its own timing.
+# Usage: test-windows.sh   (build folders: build-win64, build-win32)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+scripts/install-deps.sh mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 \
+  xauth fonts-wine dpkg-dev
+installed=$(date +%s)
+
+win64=${WIN64_BUILD_DIR:-build-win64}
+win32=${WIN32_BUILD_DIR:-build-win32}
+toolchain=cmake/mingw-w64.cmake
+cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=x86_64 >/dev/null
+cmake --build "$win64" -j "$(nproc)"
+# i686: the DLL and its export table only (32-bit Wine is not installed).
+cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=i686 \
+  -DVORPA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$win32" -j "$(nproc)" --target vorpa
+cmake -DOBJDUMP=i686-w64-mingw32-objdump -DDLL="$win32/Vorpa.dll" -P tests/windows/check_exports.cmake
+built=$(date +%s)
+
+# Wine's desktop process picks the display when the prefix starts, so the
+# server, the warm-up and the tests all run on the same private Xvfb.
+export WINEPREFIX="$PWD/$win64/wineprefix"
+scripts/with-xvfb.sh scripts/run-wine-suite.sh "$win64"
+done_at=$(date +%s)
+echo "windows stage: packages $((installed - start)) s, builds $((built - installed)) s," \
+  "prefix and tests under Wine $((done_at - built)) s, total $((done_at - start)) s"

@@ -1,0 +1,18 @@
+// Resolving a relative path inside a folder so that it can never lead out of
+// it: "." and ".." levels, colons (stream or drive syntax) and levels that
+// end in a dot or a space (which Win32 would rename) are refused,
+// and no level below the folder may be a reparse point (a junction or link).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorpa::platform::win32 {
+
+// The full native path of `relative` inside `folder`. False when a level is
+// refused, when a level above the last is missing or not a folder, or when
+// the last exists as a reparse point.
+bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
+                    std::wstring& resolved);
+
+}  // namespace vorpa::platform::win32

@@ -1,0 +1,193 @@
+// Files on Win32: the OS enforces the share modes itself, between handles of
+// this process and against every other process alike.
+#include "platform/file.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/file_faults.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "platform/win32/beneath.h"
+#include "platform/win32/win32_api.h"
+
+namespace vorpa::platform {
+namespace {
+
+DWORD ShareFlags(ShareMode share) {
+  switch (share) {
+    case ShareMode::kNone: return 0;
+    case ShareMode::kRead: return FILE_SHARE_READ;
+    case ShareMode::kReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+  }
+  return 0;
+}
+
+HANDLE NativeHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The one error translator of the backend's file class.
+[[noreturn]] void Raise(const char* what, const std::u16string& path, DWORD error) {
+  throw CFileException(std::string(what) + " (" + Utf16ToUtf8Lossy(path) +
+                           "): Windows error " + std::to_string(error),
+                       static_cast<int>(error));
+}
+
+[[noreturn]] void RaiseLast(const char* what, const std::u16string& path) {
+  Raise(what, path, ::GetLastError());
+}
+
+struct OpenRequest {
+  DWORD access;
+  DWORD creation;
+  DWORD flags;
+  ShareMode share;
+};
+
+}  // namespace
+
+struct FileBackend {
+  static bool Open(CFile& file, const std::wstring& native, std::u16string fullPath,
+                   const OpenRequest& request) {
+    if (FileOperationFails(FileOperation::kOpen)) {
+      file.m_nLastOpenError = ERROR_GEN_FAILURE;
+      return false;
+    }
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open: access denied.
+    const HANDLE handle =
+        ::CreateFileW(native.c_str(), request.access, ShareFlags(request.share), nullptr,
+                      request.creation, FILE_ATTRIBUTE_NORMAL | request.flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      file.m_nLastOpenError = static_cast<int>(::GetLastError());
+      return false;
+    }
+    file.m_hFile = reinterpret_cast<std::intptr_t>(handle);
+    file.m_strPath = std::move(fullPath);
+    NoteFileOpened();
+    return true;
+  }
+
+  static bool OpenPath(CFile& file, const std::u16string& path, const OpenRequest& request) {
+    file.Release();
+    const auto native = win32::ToNativePath(path);
+    if (!native) {
+      file.m_nLastOpenError = ERROR_INVALID_NAME;
+      return false;
+    }
+    return Open(file, *native, FullPathOf(path), request);
+  }
+};
+
+CFile::~CFile() { Release(); }
+
+CFile::CFile(CFile&& other) noexcept
+    : m_hFile(std::exchange(other.m_hFile, -1)),
+      m_strPath(std::move(other.m_strPath)),
+      m_nLastOpenError(other.m_nLastOpenError),
+      m_pClaim(std::exchange(other.m_pClaim, nullptr)) {}
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_hFile = std::exchange(other.m_hFile, -1);
+    m_strPath = std::move(other.m_strPath);
+    m_nLastOpenError = other.m_nLastOpenError;
+    m_pClaim = std::exchange(other.m_pClaim, nullptr);
+  }
+  return *this;
+}
+
+void CFile::Release() noexcept {
+  if (m_hFile != -1) {
+    ::CloseHandle(NativeHandle(std::exchange(m_hFile, -1)));
+    NoteFileClosed();
+  }
+}
+
+bool CFile::IsOpen() const { return m_hFile != -1; }
+
+bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
+  return FileBackend::OpenPath(*this, path, {GENERIC_READ, OPEN_EXISTING, 0, share});
+}
+
+bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
+  // CREATE_ALWAYS checks the sharing of every open handle before it
+  // truncates: a file that is being read stays whole.
+  return FileBackend::OpenPath(*this, path, {GENERIC_WRITE, CREATE_ALWAYS, 0, share});
+}
+
+bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
+                                    ShareMode share) {
+  Release();
+  std::wstring native;
+  if (!win32::ResolveBeneath(folder, relative, native)) {
+    m_nLastOpenError = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link that appears at the last level
+  // after the check is opened itself, never followed out of the folder.
+  return FileBackend::Open(*this, native, FullPathOf(win32::FromNative(native.c_str())),
+                           {GENERIC_WRITE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, share});
+}
+
+std::uint64_t CFile::GetLength() const {
+  if (m_hFile == -1) return 0;
+  DWORD high = 0;
+  const DWORD low = ::GetFileSize(NativeHandle(m_hFile), &high);
+  if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return 0;
+  return static_cast<std::uint64_t>(high) << 32 | low;
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  if (FileOperationFails(FileOperation::kRead)) Raise("read failed", m_strPath, ERROR_READ_FAULT);
+  std::size_t done = 0;
+  while (done < count) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD read = 0;
+    if (!::ReadFile(NativeHandle(m_hFile), bytes + done, chunk, &read, nullptr)) {
+      RaiseLast("read failed", m_strPath);
+    }
+    if (read == 0) break;
+    done += read;
+  }
+  return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  if (count > 0 && FileOperationFails(FileOperation::kWrite)) {
+    Raise("write failed", m_strPath, ERROR_DISK_FULL);
+  }
+  while (count > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(NativeHandle(m_hFile), bytes, chunk, &written, nullptr)) {
+      RaiseLast("write failed", m_strPath);
+    }
+    if (written == 0) Raise("write stored nothing", m_strPath, ERROR_DISK_FULL);
+    bytes += written;
+    count -= written;
+  }
+}
+
+void CFile::Flush() {
+  if (FileOperationFails(FileOperation::kFlush)) Raise("flush failed", m_strPath, ERROR_WRITE_FAULT);
+  if (::FlushFileBuffers(NativeHandle(m_hFile))) return;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return;  // a device
+  Raise("flush failed", m_strPath, error);
+}
+
+void CFile::Close() {
+  if (m_hFile == -1) return;
+  const HANDLE handle = NativeHandle(std::exchange(m_hFile, -1));
+  NoteFileClosed();
+  const bool bClosed = ::CloseHandle(handle) != 0;
+  const DWORD error = bClosed ? ERROR_WRITE_FAULT : ::GetLastError();
+  if (FileOperationFails(FileOperation::kClose) || !bClosed) Raise("close failed", m_strPath, error);
+}
+
+std::u16string CFile::GetFileName() const { return FileNameOf(m_strPath); }
+
+}  // namespace vorpa::platform

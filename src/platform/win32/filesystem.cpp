@@ -1,0 +1,114 @@
+// File system operations by path on Win32.
+#include "platform/filesystem.h"
+
+#include <string>
+
+#include "platform/file_faults.h"
+#include "platform/path.h"
+#include "platform/win32/beneath.h"
+#include "platform/win32/win32_api.h"
+#include "platform/win32/win32_handle.h"
+
+namespace vorpa::platform {
+namespace {
+
+constexpr std::int64_t kEpochIn100ns = 116444736000000000LL;  // 1601 to 1970
+
+std::int64_t SecondsSince1970(const FILETIME& time) {
+  const std::int64_t ticks =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                                time.dwLowDateTime);
+  if (ticks == 0) return 0;  // not reported
+  const std::int64_t since = ticks - kEpochIn100ns;
+  // Floor division, so that times before 1970 round down as on POSIX.
+  return since >= 0 ? since / 10000000 : -((-since + 9999999) / 10000000);
+}
+
+std::u16string WithSeparator(std::u16string folder) {
+  if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/')) folder += kSeparator;
+  return folder;
+}
+
+void Fill(FileStatus& status, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
+          const FILETIME& creation, const FILETIME& lastWrite, const FILETIME& lastAccess) {
+  status.bIsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.nSize = status.bIsFolder ? 0 : static_cast<std::uint64_t>(sizeHigh) << 32 | sizeLow;
+  status.nLastWriteTime = SecondsSince1970(lastWrite);
+  status.nLastAccessTime = SecondsSince1970(lastAccess);
+  status.nCreationTime = SecondsSince1970(creation);
+}
+
+}  // namespace
+
+bool GetFileStatus(const std::u16string& path, FileStatus& status) {
+  auto native = win32::ToNativePath(path);
+  // A search would take wildcards as patterns: another file's status.
+  if (!native || native->empty() || native->find_first_of(L"*?") != std::wstring::npos) {
+    return false;
+  }
+  while (native->size() > 1 && win32::IsSeparator(native->back())) native->pop_back();
+  WIN32_FIND_DATAW data{};
+  win32::CWin32FindHandle search(::FindFirstFileW(native->c_str(), &data));
+  if (search.IsValid()) {
+    Fill(status, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+         data.ftCreationTime, data.ftLastWriteTime, data.ftLastAccessTime);
+    return true;
+  }
+  // A drive's root is no entry of any folder: the search does not list it.
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!::GetFileAttributesExW(native->c_str(), GetFileExInfoStandard, &attributes)) return false;
+  Fill(status, attributes.dwFileAttributes, attributes.nFileSizeHigh, attributes.nFileSizeLow,
+       attributes.ftCreationTime, attributes.ftLastWriteTime, attributes.ftLastAccessTime);
+  return true;
+}
+
+bool RemoveFile(const std::u16string& path) {
+  const auto native = win32::ToNativePath(path);
+  if (FileOperationFails(FileOperation::kRemove)) return false;
+  return native && ::DeleteFileW(native->c_str()) != 0;
+}
+
+bool CreateFolder(const std::u16string& path) {
+  const auto native = win32::ToNativePath(path);
+  return native && ::CreateDirectoryW(native->c_str(), nullptr) != 0;
+}
+
+bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& relative) {
+  std::wstring native;
+  return win32::ResolveBeneath(folder, relative, native) &&
+         ::CreateDirectoryW(native.c_str(), nullptr) != 0;
+}
+
+bool RemoveFolder(const std::u16string& path) {
+  const auto native = win32::ToNativePath(path);
+  return native && ::RemoveDirectoryW(native->c_str()) != 0;
+}
+
+std::u16string GetTempFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  return WithSeparator(win32::FromNative(buffer, length));
+}
+
+// GetTempFileName's scheme for a folder: a prefix, four hex digits from a
+// changing seed, ".tmp"; CreateDirectoryW refuses a name that exists, so the
+// folder is always a new one of ours.
+std::u16string CreatePrivateTempFolder() {
+  const std::u16string base = GetTempFolder();
+  if (base.empty()) return {};
+  const auto nativeBase = win32::ToNativePath(base);
+  unsigned seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < 0x10000; ++attempt, ++seed) {
+    wchar_t name[16];
+    ::wsprintfW(name, L"vrp%04X.tmp", seed & 0xFFFF);
+    const std::wstring folder = *nativeBase + name;
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+      return WithSeparator(win32::FromNative(folder.c_str(), folder.size()));
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
+}  // namespace vorpa::platform

@@ -1,0 +1,37 @@
+# cmake -DOBJDUMP=... -DDLL=... -P check_exports.cmake
+# Reads the export table of Vorpa.dll: exactly the four functions, each at
+# its ordinal under its undecorated name, and no import of a mingw runtime DLL.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+# "[   0] +base[   2] 1370 Export RVA" gives the ordinals in address order;
+# "[   0] CompressFile" in the name table gives each name's index.
+string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\]" ordinals "${dump}")
+list(LENGTH ordinals count)
+if(NOT count EQUAL 4)
+  message(FATAL_ERROR "expected 4 exports, found ${count}:\n${dump}")
+endif()
+string(REGEX MATCH "Ordinal Base ([0-9]+)" ignored "${dump}")
+set(base ${CMAKE_MATCH_1})
+if(NOT base EQUAL 2)
+  message(FATAL_ERROR "expected ordinal base 2, found ${base}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([^\n]*\\[ *[0-9]+\\] [A-Za-z_@0-9]+\n)+)" ignored "${dump}")
+set(table "${CMAKE_MATCH_1}")
+foreach(pair "CompressFile;2" "UncompressFile;3" "CompressTarBZip;4" "UncompressTarBZip;5")
+  list(GET pair 0 name)
+  list(GET pair 1 ordinal)
+  math(EXPR index "${ordinal} - ${base}")
+  if(NOT table MATCHES "\\[ *${index}\\] ${name}\n")
+    message(FATAL_ERROR "${name} is not exported undecorated at ordinal ${ordinal}:\n${table}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(import ${imports})
+  if(import MATCHES "libgcc|libstdc|libwinpthread")
+    message(FATAL_ERROR "Vorpa.dll needs a mingw runtime DLL: ${import}")
+  endif()
+endforeach()
+message(STATUS "exports: ${table}imports: ${imports}")

@@ -1,0 +1,113 @@
+// Where the Win32 backend legitimately differs from POSIX: share modes the
+// OS enforces against every handle, the temporary folder of GetTempPathW,
+// the ANSI code page, colons and drive letters, and names Win32 would alter.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "support/scratch_folder.h"
+
+namespace vorpa::platform {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+class Win32PlatformTest : public test::ScratchTest {};
+
+HANDLE OpenWithTheApi(const std::u16string& path, DWORD access) {
+  return ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+TEST_F(Win32PlatformTest, ShareModeNoneIsEnforcedByTheOsAgainstEveryOtherHandle) {
+  WriteBytes(Native("f"), "kept");
+  CFile holder;
+  ASSERT_TRUE(holder.OpenForReading(Path("f"), ShareMode::kNone));
+  const HANDLE other = OpenWithTheApi(Path("f"), GENERIC_READ);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "not even a reader outside the library";
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+  holder.Close();
+  EXPECT_EQ(ReadBytes(Native("f")), "kept");
+}
+
+TEST_F(Win32PlatformTest, ATargetThatIsBeingReadIsNeverTruncatedAndGivesTheSharingError) {
+  WriteBytes(Native("f"), "source");
+  CFile reader, writer;
+  ASSERT_TRUE(reader.OpenForReading(Path("f"), ShareMode::kRead));
+  EXPECT_FALSE(writer.CreateForWriting(Path("f"), ShareMode::kReadWrite));
+  EXPECT_EQ(writer.LastOpenError(), ERROR_SHARING_VIOLATION);
+  reader.Close();
+  EXPECT_EQ(ReadBytes(Native("f")), "source");
+}
+
+TEST_F(Win32PlatformTest, TheTemporaryFolderIsGetTempPathWsAnswer) {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(GetTempFolder(), std::u16string(reinterpret_cast<const char16_t*>(buffer), length));
+}
+
+TEST_F(Win32PlatformTest, PrivateTemporaryFoldersAreNewGetTempFileNameStyleFolders) {
+  const std::u16string first = CreatePrivateTempFolder();
+  const std::u16string second = CreatePrivateTempFolder();
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(GetTempFolder(), 0), 0u) << "inside the temporary folder";
+  const std::u16string name = FileNameOf(first.substr(0, first.size() - 1));
+  EXPECT_EQ(name.substr(0, 3), u"vrp");
+  EXPECT_EQ(name.substr(name.size() - 4), u".tmp");
+  FileStatus status;
+  EXPECT_TRUE(GetFileStatus(first, status) && status.bIsFolder);
+  EXPECT_TRUE(RemoveFolder(first));
+  EXPECT_TRUE(RemoveFolder(second));
+}
+
+TEST_F(Win32PlatformTest, EightBitStringsUseTheAnsiCodePage) {
+  std::string bytes;
+  for (int b = 0x20; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  wchar_t expected[256] = {};
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                           expected, 256);
+  EXPECT_EQ(AnsiToWide(bytes), std::u16string(reinterpret_cast<const char16_t*>(expected),
+                                               static_cast<std::size_t>(length)));
+  if (::GetACP() == 1252) EXPECT_EQ(AnsiToWide("\x80"), u"\u20AC");
+}
+
+TEST_F(Win32PlatformTest, AColonIsPathSyntaxOnWindows) {
+  EXPECT_TRUE(ColonIsPathSyntax());
+  EXPECT_EQ(FileNameOf(u"C:\\Daten\\10:30.txt"), u"30.txt");
+  EXPECT_EQ(FileNameOf(u"C:bericht.txt"), u"bericht.txt");
+  EXPECT_EQ(FileNameOf(u"a/b\\c"), u"c");
+}
+
+TEST_F(Win32PlatformTest, FullPathsCarryTheDriveAndResolveLevels) {
+  const std::u16string full = FullPathOf(u"\\a\\b\\..\\c\\.\\d.txt");
+  ASSERT_GE(full.size(), 3u);
+  EXPECT_EQ(full.substr(1), u":\\a\\c\\d.txt");
+  EXPECT_EQ(FullPathOf(u"C:/x/y/"), u"C:\\x\\y\\");
+}
+
+TEST_F(Win32PlatformTest, LevelsThatWin32WouldRenameAreRefusedBeneathATarget) {
+  std::filesystem::create_directory(Native("target"));
+  for (const char16_t* relative : {u"name.", u"name ", u"...\\x", u"sub.\\x", u"a:stream"}) {
+    CFile file;
+    EXPECT_FALSE(file.CreateBeneathForWriting(Path("target"), relative, ShareMode::kReadWrite))
+        << std::string(relative, relative + std::char_traits<char16_t>::length(relative));
+    EXPECT_FALSE(CreateFolderBeneath(Path("target"), relative));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Native("target")));
+  CFile fine;
+  EXPECT_TRUE(fine.CreateBeneathForWriting(Path("target"), u"..a", ShareMode::kReadWrite));
+}
+
+}  // namespace
+}  // namespace vorpa::platform
