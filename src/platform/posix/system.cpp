@@ -1,5 +1,6 @@
-// The user-facing services on POSIX. Without a window system of ours they go
-// to the controlling terminal, never to the host's standard streams.
+// The user-facing services on POSIX. The beep rings the X server's bell while
+// a window of ours is open; otherwise these go to the controlling terminal,
+// never to the host's standard streams.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/posix/x11_display.h"
 #include "platform/text.h"
 
 namespace vorpa::platform::backend {
@@ -30,7 +32,14 @@ void WriteToTerminal(const std::string& text) {
 
 }  // namespace
 
-void ErrorBeep() { WriteToTerminal("\a"); }
+void ErrorBeep() {
+  if (const x11::Connection* connection = x11::CurrentConnection()) {
+    XBell(connection->display, 0);
+    XFlush(connection->display);
+    return;
+  }
+  WriteToTerminal("\a");
+}
 
 void Pause(std::uint32_t milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000),
