@@ -26,6 +26,9 @@ built=$(date +%s)
 # server, the warm-up and the tests all run on the same private Xvfb.
 export WINEPREFIX="$PWD/$win64/wineprefix"
 scripts/with-xvfb.sh scripts/run-wine-suite.sh "$win64"
+# Once more with no display at all: the window cannot be made, and the
+# host program's backup and restore run all the same.
+scripts/run-wine-headless.sh "$win64"
 done_at=$(date +%s)
 echo "windows stage: packages $((installed - start)) s, builds $((built - installed)) s," \
   "prefix and tests under Wine $((done_at - built)) s, total $((done_at - start)) s"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "progress/notifications.h"
@@ -111,6 +112,19 @@ TEST_F(ProgressWindowOnWindows, RegistersForTheNotificationsAndWithdrawsOnDestro
   EXPECT_FALSE(::IsWindow(hWnd));
   NotifyListeners(WM_BZ_UNPACK_PROGRESS, 4, 2);  // reaches nobody, harms nothing
   EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// Run by the Windows stage once more with no display at all (it sets
+// VORPA_EXPECT_NO_DISPLAY then); skipped in the run on Xvfb.
+TEST(ProgressWindowWithoutDisplay, CreateFailsAndNothingIsRegistered) {
+  if (!std::getenv("VORPA_EXPECT_NO_DISPLAY")) GTEST_SKIP() << "a display is there";
+  CProgressDlg dialog;
+  EXPECT_FALSE(dialog.Create());
+  EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(NotifySlotCount(), 0u);
+  NotifyListeners(WM_BZ_PACK_PROGRESS, 100, 50);  // reaches nobody, harms nothing
+  dialog.SetText(u"unseen", true);
+  EXPECT_EQ(dialog.GetText(), u"");
 }
 
 }  // namespace
