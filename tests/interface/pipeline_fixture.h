@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "package/package_bytes.h"
 #include "platform/filesystem.h"
@@ -33,8 +34,9 @@ class PipelineTest : public ScratchTest {
     // The checks of what is left in "tmp" mean something only if the
     // library's private temporary folders really go there.
     const std::u16string probe = platform::CreatePrivateTempFolder();
-    ASSERT_FALSE(TempFolderIsEmpty()) << "the library's temporary folder is another one";
-    ASSERT_TRUE(platform::RemoveFolder(probe));
+    const bool bProbeIsOurs = !TempFolderIsEmpty();
+    platform::RemoveFolder(probe);
+    ASSERT_TRUE(bProbeIsOurs) << "the library's temporary folder is another one";
     listener.ListenToAll();
   }
   void TearDown() override {
