@@ -1,8 +1,5 @@
 // CompressTarBZip end to end: the archive a restore reads back, the package
 // it holds, and the files each failing step leaves on disk.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -12,6 +9,8 @@
 #include "pipeline_fixture.h"
 #include "platform/file_faults.h"
 #include "progress/notifications.h"
+#include "support/bzip2_reference.h"
+#include "support/os_helpers.h"
 
 namespace vorpa::test {
 namespace {
@@ -26,10 +25,7 @@ class BackupTest : public PipelineTest {
   std::u16string Tree() { return Path("tree"); }
   std::u16string Target() { return Path("out/day"); }
   bool Exists(const std::string& name) { return std::filesystem::exists(Native(name)); }
-  bool CompleteArchiveAt(const std::string& name) {
-    return std::filesystem::is_regular_file(Native(name)) &&
-           Shell("bzip2 -tq '" + Native(name).string() + "' 2>/dev/null") == 0;
-  }
+  bool CompleteArchiveAt(const std::string& name) { return IsCompleteBzip2File(Native(name)); }
   using PipelineTest::Native;
   using PipelineTest::Path;
   using PipelineTest::Backup;
@@ -42,9 +38,9 @@ class RoundTripTest : public BackupTest, public ::testing::WithParamInterface<bo
 // Reading a file may move its last-access time (relatime), which the package
 // records: give every file one that no read moves, so two walks agree.
 void PinAccessTimes(const std::filesystem::path& root) {
-  const timespec times[2] = {{::time(nullptr) + 3600, 0}, {1'700'000'000, 0}};
+  const std::int64_t later = std::time(nullptr) + 3600;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) ::utimensat(AT_FDCWD, entry.path().c_str(), times, 0);
+    if (entry.is_regular_file()) SetFileTimes(entry.path(), later, 1'700'000'000);
   }
 }
 
@@ -59,9 +55,9 @@ TEST_P(RoundTripTest, RestoredTreeEqualsTheSourceAndTheArchiveHoldsThePackage) {
   CTarArchive reference;
   ASSERT_TRUE(reference.AddFolder(Tree() + u"\\", bRecurse, 0));
   ASSERT_TRUE(reference.SaveToFile(Path("reference.pak")));
-  EXPECT_EQ(Shell("bzip2 -dc '" + Native("out/day.pak.bz2").string() + "' | cmp -s - '" +
-                  Native("reference.pak").string() + "'"),
-            0);
+  const auto unpacked = DecompressWithReference(Native("out/day.pak.bz2"));
+  ASSERT_TRUE(unpacked.has_value());
+  EXPECT_TRUE(*unpacked == ReadBytes(Native("reference.pak"))) << "the archive holds the package";
 
   ASSERT_EQ(Restore(Path("out/day.pak.bz2"), Path("restored")), VORPA_STEP_4)
       << "the target folder does not exist yet";
@@ -91,7 +87,7 @@ TEST_F(BackupTest, BlanksAroundTheFolderAreTrimmedAndEachFileIsAnnounced) {
 TEST_F(BackupTest, NullTargetWritesPakBz2InTheCurrentFolder) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(Native("out"));
-  const std::int32_t result = CompressTarBZip(Tree().c_str(), nullptr, 1);
+  const std::int32_t result = CompressTarBZip(ApiPath(Tree()), nullptr, 1);
   std::filesystem::current_path(previous);
   EXPECT_EQ(result, VORPA_OK);
   EXPECT_TRUE(Exists("out/.pak.bz2"));
@@ -140,6 +136,19 @@ TEST_P(BackupFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
 
 const auto kBackup = [](BackupTest& t) { return t.Backup(t.Tree(), t.Target()); };
 
+// How many writes saving the tree's package takes, found by failing the
+// first, the second, ... until a save no longer meets the fault: the write
+// after them is the compression's first.
+int WritesOfThePackageSave(BackupTest& t) {
+  CTarArchive package;
+  EXPECT_TRUE(package.AddFolder(t.Tree() + u"\\", true, 0));
+  for (int n = 1;; ++n) {
+    platform::CScopedFileFault probe(platform::FileOperation::kWrite, n);
+    package.SaveToFile(t.Path("probe.pak"));
+    if (!probe.HasFired()) return n - 1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, BackupFailureTest,
     ::testing::Values(
@@ -158,9 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"compression_target_is_a_folder",
                    [](BackupTest& t) { std::filesystem::create_directory(t.Native("out/day.pak.bz2")); },
                    kBackup, VORPA_STEP_4, true, false},
-        FailureRow{"disk_full_while_compressing",
+        FailureRow{"dev_full_while_compressing",
                    [](BackupTest& t) {
                      std::filesystem::create_symlink("/dev/full", t.Native("out/day.pak.bz2"));
+                   },
+                   kBackup, VORPA_STEP_4, true, false},
+        FailureRow{"disk_full_at_the_first_write_of_the_compression",
+                   [](BackupTest& t) {
+                     t.fault = std::make_unique<platform::CScopedFileFault>(
+                         platform::FileOperation::kWrite, WritesOfThePackageSave(t) + 1);
                    },
                    kBackup, VORPA_STEP_4, true, false},
         FailureRow{"package_cannot_be_deleted",

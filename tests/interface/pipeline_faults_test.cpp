@@ -6,6 +6,7 @@
 
 #include "pipeline_fixture.h"
 #include "platform/file_faults.h"
+#include "support/bzip2_reference.h"
 
 namespace vorpa::test {
 namespace {
@@ -23,9 +24,7 @@ class PipelineFaultTest : public PipelineTest,
     WriteBytes(Native("tree/sub/empty"), "");
   }
   bool Exists(const std::string& name) { return std::filesystem::exists(Native(name)); }
-  bool ArchiveIsComplete() {
-    return Shell("bzip2 -tq '" + Native("day.pak.bz2").string() + "' 2>/dev/null") == 0;
-  }
+  bool ArchiveIsComplete() { return IsCompleteBzip2File(Native("day.pak.bz2")); }
   void Clean() {
     std::filesystem::remove(Native("day.pak"));
     std::filesystem::remove(Native("day.pak.bz2"));

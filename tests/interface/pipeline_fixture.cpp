@@ -1,12 +1,34 @@
 #include "pipeline_fixture.h"
 
+#include "codec/bzip2_codec.h"
+
 namespace vorpa::test {
+
+std::u16string PipelineTest::CompressedPackage(const std::string& packageBytes,
+                                               const std::string& name) {
+  WriteBytes(Native("plain.pak"), packageBytes);
+  CBZip2Codec codec;
+  EXPECT_TRUE(codec.Compress(Path("plain.pak"), std::nullopt, 9));
+  std::filesystem::rename(Native("plain.pak.bz2"), Native(name));
+  std::filesystem::remove(Native("plain.pak"));
+  listener.received.clear();
+  return Path(name);
+}
+
+RecordBytes File(std::u16string name, std::string contents, std::u16string folder) {
+  RecordBytes record;
+  record.name = WideString(name);
+  record.folder = WideString(folder);
+  record.contents = std::move(contents);
+  return record;
+}
 
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive) {
   Listing files;
   const auto add = [&](const std::filesystem::directory_entry& entry) {
     if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), root).string()] = ReadBytes(entry.path());
+      const std::u8string name = std::filesystem::relative(entry.path(), root).generic_u8string();
+      files[std::string(name.begin(), name.end())] = ReadBytes(entry.path());
     }
   };
   if (bRecursive) {
@@ -21,14 +43,14 @@ void MakeSampleTree(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "Bilder" / "Urlaub 2026");
   fs::create_directories(root / "leer");
-  fs::create_directories(root / "文書");
+  fs::create_directories(root / u8"文書");
   WriteBytes(root / "readme.txt", SampleText(1234));
   WriteBytes(root / "empty.dat", "");
-  WriteBytes(root / "Grüße.txt", "Grüße aus Köln\n");
+  WriteBytes(root / u8"Grüße.txt", "Grüße aus Köln\n");
   WriteBytes(root / "Bilder" / "a.png", SampleText(777));
   WriteBytes(root / "Bilder" / "Urlaub 2026" / "Strand.jpg", SampleText(5'000'000));
   WriteBytes(root / "Bilder" / "Urlaub 2026" / "leer.txt", "");
-  WriteBytes(root / "文書" / "報告.txt", "日本語のテキスト\n");
+  WriteBytes(root / u8"文書" / u8"報告.txt", "日本語のテキスト\n");
 }
 
 }  // namespace vorpa::test

@@ -2,46 +2,59 @@
 // folder, counted beeps and pauses, a listener, and sample trees.
 #pragma once
 
-#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "package/package_bytes.h"
+#include "platform/filesystem.h"
 #include "platform/system.h"
+#include "support/os_helpers.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 #include "vorpa.h"
 
 namespace vorpa::test {
 
-using Listing = std::map<std::string, std::string>;  // relative path -> contents
+using Listing = std::map<std::string, std::string>;  // relative path (UTF-8, "/") -> contents
+
+// The same UTF-16 units; on Windows the header spells them wchar_t.
+inline const VORPA_WCHAR* ApiPath(const std::u16string& path) {
+  return reinterpret_cast<const VORPA_WCHAR*>(path.c_str());
+}
 
 class PipelineTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    const char* previous = std::getenv("TMPDIR");
-    m_previousTmpdir = previous ? std::optional<std::string>(previous) : std::nullopt;
     std::filesystem::create_directory(Native("tmp"));
-    ::setenv("TMPDIR", Native("tmp").c_str(), 1);
+    m_tempFolder.emplace(Native("tmp"));
+    // The checks of what is left in "tmp" mean something only if the
+    // library's private temporary folders really go there.
+    const std::u16string probe = platform::CreatePrivateTempFolder();
+    const bool bProbeIsOurs = !TempFolderIsEmpty();
+    platform::RemoveFolder(probe);
+    ASSERT_TRUE(bProbeIsOurs) << "the library's temporary folder is another one";
     listener.ListenToAll();
   }
   void TearDown() override {
-    if (m_previousTmpdir) {
-      ::setenv("TMPDIR", m_previousTmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    m_tempFolder.reset();
     ScratchTest::TearDown();
   }
 
   std::int32_t Backup(const std::u16string& folder, const std::u16string& target,
                       std::uint32_t recurse = 1) {
-    return CompressTarBZip(folder.c_str(), target.c_str(), recurse);
+    return CompressTarBZip(ApiPath(folder), ApiPath(target), recurse);
   }
   std::int32_t Restore(const std::u16string& archive, const std::u16string& target) {
-    return UncompressTarBZip(archive.c_str(), target.c_str());
+    return UncompressTarBZip(ApiPath(archive), ApiPath(target));
   }
   bool TempFolderIsEmpty() { return std::filesystem::is_empty(Native("tmp")); }
+  // Writes `packageBytes` compressed as `name` (clearing what the listener
+  // heard meanwhile) and returns its path.
+  std::u16string CompressedPackage(const std::string& packageBytes, const std::string& name);
 
   int beeps = 0;
   std::vector<std::uint32_t> pauses;
@@ -51,8 +64,11 @@ class PipelineTest : public ScratchTest {
   CRecordingWindow listener;
 
  private:
-  std::optional<std::string> m_previousTmpdir;
+  std::optional<CScopedTempFolder> m_tempFolder;
 };
+
+// An entry of a package built by hand (package/package_bytes.h).
+RecordBytes File(std::u16string name, std::string contents, std::u16string folder = u"");
 
 // Every file below `root` (or only its own files), by relative path.
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive = true);

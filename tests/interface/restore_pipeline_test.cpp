@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "codec/bzip2_codec.h"
 #include "interface/restore_pipeline.h"
 #include "package/package_bytes.h"
 #include "pipeline_fixture.h"
@@ -22,29 +21,14 @@ class RestoreTest : public PipelineTest {
     PipelineTest::SetUp();
     std::filesystem::create_directory(Native("target"));
   }
-  // Writes `packageBytes` compressed as `name` and returns its path.
   std::u16string Archive(const std::string& packageBytes, const std::string& name = "day.pak.bz2") {
-    WriteBytes(Native("plain.pak"), packageBytes);
-    CBZip2Codec codec;
-    EXPECT_TRUE(codec.Compress(Path("plain.pak"), std::nullopt, 9));
-    std::filesystem::rename(Native("plain.pak.bz2"), Native(name));
-    std::filesystem::remove(Native("plain.pak"));
-    listener.received.clear();
-    return Path(name);
+    return CompressedPackage(packageBytes, name);
   }
   std::int32_t RestoreInto(const std::u16string& archive) { return Restore(archive, Path("target")); }
   std::size_t Extracted() const { return listener.OfKind(WM_TAR_FILE_EXTRACTED).size(); }
   using PipelineTest::Native;
   using PipelineTest::Path;
 };
-
-RecordBytes File(std::u16string name, std::string contents, std::u16string folder = u"") {
-  RecordBytes record;
-  record.name = WideString(name);
-  record.folder = WideString(folder);
-  record.contents = std::move(contents);
-  return record;
-}
 
 TEST_F(RestoreTest, ArchiveSpelledWithSlashesOrBackslashesRestoresAlike) {
   const auto archive = Archive(Package({File(u"a.txt", "alpha", u"sub\\")}));
@@ -102,6 +86,7 @@ TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
   }
 
   const std::int32_t result = RestoreInto(Archive(Package({File(row.name, "NEW")})));
+  holder.Close();  // on Windows the OS keeps even this test's reader out while it is open
   const std::string now = ReadBytes(Native("target/" + native));
   if (row.bSkipped) {
     EXPECT_EQ(result, VORPA_OK);
@@ -155,21 +140,30 @@ TEST_F(RestoreTest, MissingTargetFolderFailsEveryEntry) {
 }
 
 TEST_F(RestoreTest, HostileEntriesFailAloneAndWriteNothingOutside) {
-  std::filesystem::create_directory(Native("outside"));
-  std::filesystem::create_directory_symlink(Native("outside"), Native("target/link"));
   const auto archive = Archive(Package({
       File(u"escape.txt", "x", u"..\\"),
       File(u"rooted.txt", "x", u"\\tmp\\"),
-      File(u"through-link.txt", "x", u"link\\"),
       File(u"..", "x"),
       File(u"fine.txt", "kept", u"deep\\er\\"),
   }));
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
-  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(beeps, 3);
   EXPECT_EQ(ReadBytes(Native("target/deep/er/fine.txt")), "kept");
-  EXPECT_TRUE(std::filesystem::is_empty(Native("outside")));
   EXPECT_FALSE(std::filesystem::exists(Native("escape.txt")));
   EXPECT_FALSE(std::filesystem::exists("/tmp/rooted.txt"));
+}
+
+TEST_F(RestoreTest, AnEntryThroughASymbolicLinkInTheTargetFailsAlone) {
+  std::filesystem::create_directory(Native("outside"));
+  std::filesystem::create_directory_symlink(Native("outside"), Native("target/link"));
+  const auto archive = Archive(Package({
+      File(u"through-link.txt", "x", u"link\\"),
+      File(u"fine.txt", "kept"),
+  }));
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(ReadBytes(Native("target/fine.txt")), "kept");
+  EXPECT_TRUE(std::filesystem::is_empty(Native("outside")));
 }
 
 struct RestoreFailureRow {

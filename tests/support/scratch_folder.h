@@ -13,9 +13,13 @@ class ScratchTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The path of `name` inside the scratch folder, as the library spells it.
+  // The path of `name` (UTF-8) inside the scratch folder, as the library
+  // spells it, and as std::filesystem does (which on Windows would read a
+  // plain char string in the ANSI code page).
   std::u16string Path(const std::string& name) const;
-  std::filesystem::path Native(const std::string& name) const { return m_folder / name; }
+  std::filesystem::path Native(const std::string& name) const {
+    return m_folder / std::u8string(name.begin(), name.end());
+  }
 
   std::filesystem::path m_folder;
 };

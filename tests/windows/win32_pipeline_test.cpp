@@ -1,0 +1,80 @@
+// The pipelines where Windows legitimately differs from POSIX: share modes
+// the OS enforces against handles outside the library, a colon that is path
+// syntax in entry names, and UNC folder paths.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "interface/pipeline_fixture.h"
+#include "platform/file_faults.h"
+#include "progress/notifications.h"
+
+namespace vorpa::test {
+namespace {
+
+class PipelineOnWindowsTest : public PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    std::filesystem::create_directory(Native("target"));
+  }
+  std::int32_t RestoreInto(const std::u16string& archive) { return Restore(archive, Path("target")); }
+};
+
+// A handle of another program: CreateFileW itself, not the library's CFile.
+class CForeignHolder {
+ public:
+  explicit CForeignHolder(const std::filesystem::path& file)
+      : m_hFile(::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~CForeignHolder() { Close(); }
+  CForeignHolder(const CForeignHolder&) = delete;
+  CForeignHolder& operator=(const CForeignHolder&) = delete;
+  bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+  void Close() {
+    if (IsOpen()) ::CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE m_hFile;
+};
+
+TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByTheOs) {
+  WriteBytes(Native("target/shot.png"), "OLD");
+  CForeignHolder holder(Native("target/shot.png"));
+  ASSERT_TRUE(holder.IsOpen());
+  EXPECT_EQ(RestoreInto(CompressedPackage(Package({File(u"shot.png", "NEW")}), "day.pak.bz2")),
+            VORPA_STEP_4)
+      << "not readable to compare sizes, then not writable";
+  holder.Close();
+  EXPECT_EQ(ReadBytes(Native("target/shot.png")), "OLD");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
+  const auto archive = CompressedPackage(Package({
+      File(u"c:drive-relative.txt", "x"),
+      File(u"notes.txt:hidden", "x"),
+      File(u"drive-rooted.txt", "x", u"C:\\"),
+      File(u"stream-folder.txt", "x", u"sub:stream\\"),
+      File(u"fine.txt", "kept"),
+  }), "day.pak.bz2");
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(ListFiles(Native("target")), (Listing{{"fine.txt", "kept"}}));
+  EXPECT_FALSE(std::filesystem::exists("C:\\drive-rooted.txt"));
+  EXPECT_FALSE(std::filesystem::exists("C:drive-relative.txt")) << "in the current folder of C:";
+}
+
+TEST_F(PipelineOnWindowsTest, AUncFolderPathOfAShareThatIsNotThereFailsTheWalk) {
+  std::filesystem::create_directory(Native("out"));
+  for (const char16_t* folder : {u"\\\\server\\share", u"//server/share"}) {
+    EXPECT_EQ(Backup(folder, Path("out/day")), VORPA_STEP_2);
+    EXPECT_TRUE(std::filesystem::is_empty(Native("out")));
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vorpa::test
