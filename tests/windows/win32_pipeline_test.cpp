@@ -67,6 +67,22 @@ TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
   EXPECT_FALSE(std::filesystem::exists("C:drive-relative.txt")) << "in the current folder of C:";
 }
 
+TEST_F(PipelineOnWindowsTest, EntryNamesThatAreDeviceNamesAreRefused) {
+  const auto archive = CompressedPackage(Package({
+      File(u"NUL", "lost"),
+      File(u"con.txt", "lost"),
+      File(u"Com1 .log", "lost"),
+      File(u"lpt9", "lost"),
+      File(u"data.txt", "lost", u"aux\\"),
+      File(u"COM0.txt", "kept"),
+      File(u"console.txt", "kept"),
+  }), "day.pak.bz2");
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 5);
+  EXPECT_EQ(ListFiles(Native("target")),
+            (Listing{{"COM0.txt", "kept"}, {"console.txt", "kept"}}));
+}
+
 TEST_F(PipelineOnWindowsTest, AUncFolderPathOfAShareThatIsNotThereFailsTheWalk) {
   std::filesystem::create_directory(Native("out"));
   for (const char16_t* folder : {u"\\\\server\\share", u"//server/share"}) {

@@ -1,5 +1,7 @@
 #include "platform/win32/beneath.h"
 
+#include <array>
+#include <cwctype>
 #include <vector>
 
 #include "platform/win32/win32_api.h"
@@ -7,11 +9,25 @@
 namespace vorpa::platform::win32 {
 namespace {
 
+// "NUL", "con.txt", "COM1 .log" and the like name devices in every folder:
+// writing an entry there would send it to the device and report success.
+bool IsDeviceName(std::wstring_view level) {
+  static constexpr std::array<std::wstring_view, 4> kDevices = {L"CON", L"PRN", L"AUX", L"NUL"};
+  std::wstring stem(level.substr(0, level.find(L'.')));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+  for (auto device : kDevices) {
+    if (stem == device) return true;
+  }
+  const bool bNumbered = stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT"));
+  return bNumbered && stem[3] >= L'1' && stem[3] <= L'9';
+}
+
 // Win32 drops trailing dots and spaces from a level ("..." names the folder
 // itself, "a." names "a"): such a level would silently be another one.
 bool IsRefusedLevel(std::wstring_view level) {
   return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos ||
-         level.back() == L'.' || level.back() == L' ';
+         level.back() == L'.' || level.back() == L' ' || IsDeviceName(level);
 }
 
 std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
