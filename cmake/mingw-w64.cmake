@@ -28,3 +28,12 @@ if(VORPA_MINGW_ARCH STREQUAL "x86_64" AND EXISTS /usr/lib/wine/wine64)
 else()
   set(VORPA_WINE_LOADER wine CACHE FILEPATH "")
 endif()
+
+# 32-bit x86 otherwise computes in the x87's 80-bit registers, and the
+# progress arithmetic (done / total x 100 in double precision, truncated)
+# then gives 29 for 29 of 100 instead of 28. SSE2 computes in true doubles;
+# every Windows that runs this DLL has it.
+if(VORPA_MINGW_ARCH STREQUAL "i686")
+  set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+  set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+endif()

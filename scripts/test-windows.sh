@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds Vorpa.dll for x86_64 and i686 with
-# mingw-w64, checks both export tables, and runs the x86_64 test suites and
-# the C host program under Wine on a private Xvfb. Prints its own timing.
+# mingw-w64, checks both export tables, and runs the test suites and the C
+# host program of both under Wine on a private Xvfb (and the x86_64 build once
+# more without a display). Prints its own timing.
 # Usage: test-windows.sh   (build folders: build-win64, build-win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# 32-bit Wine runs the i686 suite; it needs the i386 architecture's lists.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  apt-get update -qq
+fi
 scripts/install-deps.sh mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 \
-  xauth fonts-wine dpkg-dev
+  wine32:i386 xauth fonts-wine dpkg-dev
 installed=$(date +%s)
 
 win64=${WIN64_BUILD_DIR:-build-win64}
@@ -15,17 +21,16 @@ win32=${WIN32_BUILD_DIR:-build-win32}
 toolchain=cmake/mingw-w64.cmake
 cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=x86_64 >/dev/null
 cmake --build "$win64" -j "$(nproc)"
-# i686: the DLL and its export table only (32-bit Wine is not installed).
-cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=i686 \
-  -DVORPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$win32" -j "$(nproc)" --target vorpa
-cmake -DOBJDUMP=i686-w64-mingw32-objdump -DDLL="$win32/Vorpa.dll" -P tests/windows/check_exports.cmake
+cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=i686 >/dev/null
+cmake --build "$win32" -j "$(nproc)"
 built=$(date +%s)
 
 # Wine's desktop process picks the display when the prefix starts, so the
 # server, the warm-up and the tests all run on the same private Xvfb.
+WINEPREFIX="$PWD/$win64/wineprefix" scripts/with-xvfb.sh scripts/run-wine-suite.sh "$win64"
+WINEPREFIX="$PWD/$win32/wineprefix" WINE_LOADER=wine \
+  scripts/with-xvfb.sh scripts/run-wine-suite.sh "$win32"
 export WINEPREFIX="$PWD/$win64/wineprefix"
-scripts/with-xvfb.sh scripts/run-wine-suite.sh "$win64"
 # Once more with no display at all: the window cannot be made, and the
 # host program's backup and restore run all the same.
 scripts/run-wine-headless.sh "$win64"
