@@ -94,6 +94,24 @@ TEST_F(ProgressWindowOnWindows, DrawsItsTextInWhite) {
   EXPECT_GT(white, 20) << "glyph pixels of Arial -11";
 }
 
+// File names may hold "&": it is drawn, not taken as a shortcut marker.
+TEST_F(ProgressWindowOnWindows, DrawsAnAmpersandInANameLiterally) {
+  const auto whiteColumns = [&](const std::u16string& text) {
+    Paint(0, text);
+    const CWindowPixels pixels(hWnd);
+    int columns = 0;
+    for (int x = 3; x < Client().right; ++x) {
+      bool bWhite = false;
+      for (int y = 3; y < Client().bottom; ++y) bWhite |= pixels.At(x, y) == kProgressTextColor;
+      columns += bWhite;
+    }
+    return columns;
+  };
+  // Taken as a marker, "&" would only underline the "b" (2 columns here).
+  EXPECT_GE(whiteColumns(u"Die Datei a&b.txt") - whiteColumns(u"Die Datei ab.txt"), 4)
+      << "the ampersand's own glyph";
+}
+
 TEST_F(ProgressWindowOnWindows, TimerResetsTheBarAfterDone) {
   NotifyListeners(WM_BZ_PACK_DONE, 0, 0);
   EXPECT_EQ(dialog.GetPercent(), 100);

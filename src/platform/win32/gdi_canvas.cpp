@@ -52,8 +52,10 @@ BkMode CGdiCanvas::SetBkMode(BkMode mode) {
 
 void CGdiCanvas::DrawTextLine(std::u16string_view text, const Rect& rect, std::uint32_t format) {
   RECT area = ToNative(rect);
+  // The text holds file names, which may contain "&": draw it, as the other
+  // canvases do, instead of hiding it as a shortcut marker.
   ::DrawTextW(m_hDC, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()),
-              &area, format);
+              &area, format | DT_NOPREFIX);
 }
 
 }  // namespace vorpa::platform::win32
