@@ -97,25 +97,6 @@ bool LockForShare(int fd, ShareMode share, bool bWrites) {
 
 }  // namespace
 
-CFile::~CFile() { Release(); }
-
-CFile::CFile(CFile&& other) noexcept
-    : m_hFile(std::exchange(other.m_hFile, -1)),
-      m_strPath(std::move(other.m_strPath)),
-      m_nLastOpenError(other.m_nLastOpenError),
-      m_pClaim(std::exchange(other.m_pClaim, nullptr)) {}
-
-CFile& CFile::operator=(CFile&& other) noexcept {
-  if (this != &other) {
-    Release();
-    m_hFile = std::exchange(other.m_hFile, -1);
-    m_strPath = std::move(other.m_strPath);
-    m_nLastOpenError = other.m_nLastOpenError;
-    m_pClaim = std::exchange(other.m_pClaim, nullptr);
-  }
-  return *this;
-}
-
 void CFile::Release() noexcept {
   if (m_pClaim) ShareTable().Release(std::exchange(m_pClaim, nullptr));
   if (m_hFile >= 0) {

@@ -78,25 +78,6 @@ struct FileBackend {
   }
 };
 
-CFile::~CFile() { Release(); }
-
-CFile::CFile(CFile&& other) noexcept
-    : m_hFile(std::exchange(other.m_hFile, -1)),
-      m_strPath(std::move(other.m_strPath)),
-      m_nLastOpenError(other.m_nLastOpenError),
-      m_pClaim(std::exchange(other.m_pClaim, nullptr)) {}
-
-CFile& CFile::operator=(CFile&& other) noexcept {
-  if (this != &other) {
-    Release();
-    m_hFile = std::exchange(other.m_hFile, -1);
-    m_strPath = std::move(other.m_strPath);
-    m_nLastOpenError = other.m_nLastOpenError;
-    m_pClaim = std::exchange(other.m_pClaim, nullptr);
-  }
-  return *this;
-}
-
 void CFile::Release() noexcept {
   if (m_hFile != -1) {
     ::CloseHandle(NativeHandle(std::exchange(m_hFile, -1)));
