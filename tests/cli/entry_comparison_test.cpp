@@ -11,16 +11,9 @@
 namespace vorpa::cli {
 namespace {
 
+using test::FileRecord;
 using test::RecordBytes;
 using test::WideString;
-
-RecordBytes Record(std::u16string_view folder, std::u16string_view name, std::string contents) {
-  RecordBytes record;
-  record.folder = WideString(folder);
-  record.name = WideString(name);
-  record.contents = std::move(contents);
-  return record;
-}
 
 struct CompareCase {
   const char* label;
@@ -42,19 +35,19 @@ class EntryComparisonTest : public test::ScratchTest {
 
 TEST_F(EntryComparisonTest, NamesEachKindOfDifference) {
   const CompareCase cases[] = {
-      {"same", Record(u"", u"a.txt", "abc"), Agreement::kSame},
-      {"same_nested_umlauts", Record(u"sub\\Ordner ä\\", u"ö.txt", "hallo"), Agreement::kSame},
-      {"same_empty", Record(u"", u"empty", ""), Agreement::kSame},
-      {"missing", Record(u"sub\\", u"gone.txt", "abc"), Agreement::kMissing},
-      {"a_folder_is_no_file", Record(u"", u"sub", ""), Agreement::kMissing},
-      {"longer_on_disk", Record(u"", u"a.txt", "ab"), Agreement::kSizeDiffers},
-      {"shorter_on_disk", Record(u"", u"empty", "x"), Agreement::kSizeDiffers},
-      {"last_byte_differs", Record(u"sub\\Ordner ä\\", u"ö.txt", "hallO"),
+      {"same", FileRecord(u"a.txt", "abc"), Agreement::kSame},
+      {"same_nested_umlauts", FileRecord(u"ö.txt", "hallo", u"sub\\Ordner ä\\"), Agreement::kSame},
+      {"same_empty", FileRecord(u"empty", ""), Agreement::kSame},
+      {"missing", FileRecord(u"gone.txt", "abc", u"sub\\"), Agreement::kMissing},
+      {"a_folder_is_no_file", FileRecord(u"sub", ""), Agreement::kMissing},
+      {"longer_on_disk", FileRecord(u"a.txt", "ab"), Agreement::kSizeDiffers},
+      {"shorter_on_disk", FileRecord(u"empty", "x"), Agreement::kSizeDiffers},
+      {"last_byte_differs", FileRecord(u"ö.txt", "hallO", u"sub\\Ordner ä\\"),
        Agreement::kContentsDiffer},
-      {"first_byte_differs", Record(u"", u"a.txt", "Abc"), Agreement::kContentsDiffer},
-      {"parent_level", Record(u"..\\", u"outside.txt", "abc"), Agreement::kOutsideFolder},
-      {"dot_dot_name", Record(u"", u"..", ""), Agreement::kOutsideFolder},
-      {"slash_in_name", Record(u"", u"../outside.txt", "abc"), Agreement::kOutsideFolder},
+      {"first_byte_differs", FileRecord(u"a.txt", "Abc"), Agreement::kContentsDiffer},
+      {"parent_level", FileRecord(u"outside.txt", "abc", u"..\\"), Agreement::kOutsideFolder},
+      {"dot_dot_name", FileRecord(u"..", ""), Agreement::kOutsideFolder},
+      {"slash_in_name", FileRecord(u"../outside.txt", "abc"), Agreement::kOutsideFolder},
   };
   for (const auto& c : cases) {
     test::WriteBytes(Native("p.pak"), test::Package({c.record}));

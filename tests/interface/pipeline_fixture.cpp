@@ -15,14 +15,6 @@ std::u16string PipelineTest::CompressedPackage(const std::string& packageBytes,
   return Path(name);
 }
 
-RecordBytes File(std::u16string name, std::string contents, std::u16string folder) {
-  RecordBytes record;
-  record.name = WideString(name);
-  record.folder = WideString(folder);
-  record.contents = std::move(contents);
-  return record;
-}
-
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive) {
   Listing files;
   const auto add = [&](const std::filesystem::directory_entry& entry) {

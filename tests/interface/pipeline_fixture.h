@@ -67,8 +67,6 @@ class PipelineTest : public ScratchTest {
   std::optional<CScopedTempFolder> m_tempFolder;
 };
 
-// An entry of a package built by hand (package/package_bytes.h).
-RecordBytes File(std::u16string name, std::string contents, std::u16string folder = u"");
 
 // Every file below `root` (or only its own files), by relative path.
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive = true);

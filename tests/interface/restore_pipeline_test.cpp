@@ -31,7 +31,7 @@ class RestoreTest : public PipelineTest {
 };
 
 TEST_F(RestoreTest, ArchiveSpelledWithSlashesOrBackslashesRestoresAlike) {
-  const auto archive = Archive(Package({File(u"a.txt", "alpha", u"sub\\")}));
+  const auto archive = Archive(Package({FileRecord(u"a.txt", "alpha", u"sub\\")}));
   std::u16string backslashed = archive;
   for (auto& c : backslashed) {
     if (c == u'/') c = u'\\';
@@ -45,7 +45,7 @@ TEST_F(RestoreTest, ArchiveSpelledWithSlashesOrBackslashesRestoresAlike) {
 }
 
 TEST_F(RestoreTest, ArchiveNotEndingInBz2LosesItsLastFourCharactersAllTheSame) {
-  const auto archive = Archive(Package({File(u"b.txt", "beta")}), "backup.data");
+  const auto archive = Archive(Package({FileRecord(u"b.txt", "beta")}), "backup.data");
   ASSERT_EQ(RestoreInto(archive), VORPA_OK);
   EXPECT_EQ(ReadBytes(Native("target/b.txt")), "beta");
   EXPECT_TRUE(TempFolderIsEmpty());
@@ -54,8 +54,8 @@ TEST_F(RestoreTest, ArchiveNotEndingInBz2LosesItsLastFourCharactersAllTheSame) {
 TEST_F(RestoreTest, TwoRestoresOfSameNamedArchivesNeverShareATemporaryFile) {
   std::filesystem::create_directories(Native("one"));
   std::filesystem::create_directories(Native("two"));
-  const auto first = Archive(Package({File(u"x.txt", "first")}), "one/day.pak.bz2");
-  const auto second = Archive(Package({File(u"x.txt", "second")}), "two/day.pak.bz2");
+  const auto first = Archive(Package({FileRecord(u"x.txt", "first")}), "one/day.pak.bz2");
+  const auto second = Archive(Package({FileRecord(u"x.txt", "second")}), "two/day.pak.bz2");
   // A file an intruder left where a shared temporary package would lie.
   WriteBytes(Native("tmp/day.pak"), "planted");
   ASSERT_EQ(RestoreInto(first), VORPA_OK);
@@ -85,7 +85,7 @@ TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
     ASSERT_TRUE(holder.OpenForReading(Path("target/" + native), platform::ShareMode::kNone));
   }
 
-  const std::int32_t result = RestoreInto(Archive(Package({File(row.name, "NEW")})));
+  const std::int32_t result = RestoreInto(Archive(Package({FileRecord(row.name, "NEW")})));
   holder.Close();  // on Windows the OS keeps even this test's reader out while it is open
   const std::string now = ReadBytes(Native("target/" + native));
   if (row.bSkipped) {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RestoreTest, FailedEntriesAreBeepedReportedForASecondAndTheRestExtracted) {
   std::filesystem::create_directory(Native("target/a.txt"));  // a folder where a file must go
-  const auto archive = Archive(Package({File(u"ok.txt", "fine"), File(u"a.txt", "blocked")}));
+  const auto archive = Archive(Package({FileRecord(u"ok.txt", "fine"), FileRecord(u"a.txt", "blocked")}));
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(ReadBytes(Native("target/ok.txt")), "fine");
   EXPECT_EQ(beeps, 1);
@@ -133,7 +133,7 @@ TEST(FailedEntriesTextTest, NamesOneAndCountsMore) {
 }
 
 TEST_F(RestoreTest, MissingTargetFolderFailsEveryEntry) {
-  const auto archive = Archive(Package({File(u"a", "1"), File(u"b", "2"), File(u"c", "3")}));
+  const auto archive = Archive(Package({FileRecord(u"a", "1"), FileRecord(u"b", "2"), FileRecord(u"c", "3")}));
   EXPECT_EQ(Restore(archive, Path("nowhere")), VORPA_STEP_4);
   EXPECT_EQ(beeps, 3);
   EXPECT_FALSE(std::filesystem::exists(Native("nowhere")));
@@ -141,10 +141,10 @@ TEST_F(RestoreTest, MissingTargetFolderFailsEveryEntry) {
 
 TEST_F(RestoreTest, HostileEntriesFailAloneAndWriteNothingOutside) {
   const auto archive = Archive(Package({
-      File(u"escape.txt", "x", u"..\\"),
-      File(u"rooted.txt", "x", u"\\tmp\\"),
-      File(u"..", "x"),
-      File(u"fine.txt", "kept", u"deep\\er\\"),
+      FileRecord(u"escape.txt", "x", u"..\\"),
+      FileRecord(u"rooted.txt", "x", u"\\tmp\\"),
+      FileRecord(u"..", "x"),
+      FileRecord(u"fine.txt", "kept", u"deep\\er\\"),
   }));
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 3);
@@ -157,8 +157,8 @@ TEST_F(RestoreTest, AnEntryThroughASymbolicLinkInTheTargetFailsAlone) {
   std::filesystem::create_directory(Native("outside"));
   std::filesystem::create_directory_symlink(Native("outside"), Native("target/link"));
   const auto archive = Archive(Package({
-      File(u"through-link.txt", "x", u"link\\"),
-      File(u"fine.txt", "kept"),
+      FileRecord(u"through-link.txt", "x", u"link\\"),
+      FileRecord(u"fine.txt", "kept"),
   }));
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 1);
@@ -203,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                           VORPA_STEP_2, false},
         RestoreFailureRow{"wrong_version",
                           [](RestoreTest& t) {
-                            return t.Archive(Package({File(u"a", "1")}, "QUARNTAR 2.0"));
+                            return t.Archive(Package({FileRecord(u"a", "1")}, "QUARNTAR 2.0"));
                           },
                           VORPA_STEP_3, true},
         RestoreFailureRow{"package_ends_too_early",
                           [](RestoreTest& t) {
-                            const std::string bytes = Package({File(u"a", "12345")});
+                            const std::string bytes = Package({FileRecord(u"a", "12345")});
                             return t.Archive(bytes.substr(0, bytes.size() - 2));
                           },
                           VORPA_STEP_3, true}),

@@ -27,15 +27,10 @@ class RestoreWindowTest : public PipelineTest {
   // Restores a package of "ok.txt" followed by `blocked` entries whose places
   // are taken by folders; returns the window as it was during the pause.
   CX11Probe::Image WindowDuringPause(const std::vector<std::u16string>& blocked) {
-    std::vector<RecordBytes> records(1);
-    records[0].name = WideString(u"ok.txt");
-    records[0].contents = "fine";
+    std::vector<RecordBytes> records{FileRecord(u"ok.txt", "fine")};
     for (const auto& name : blocked) {
       std::filesystem::create_directory(Native("target/" + platform::Utf16ToUtf8Lossy(name)));
-      RecordBytes record;
-      record.name = WideString(name);
-      record.contents = "blocked";
-      records.push_back(record);
+      records.push_back(FileRecord(name, "blocked"));
     }
     std::string bytes = kOwnHeader + Le32(static_cast<std::uint32_t>(records.size()));
     for (const auto& record : records) bytes += record.Bytes();

@@ -69,6 +69,16 @@ struct RecordBytes {
   }
 };
 
+// The record of a file `name` in the relative `folder`, holding `contents`.
+inline RecordBytes FileRecord(std::u16string_view name, std::string contents,
+                              std::u16string_view folder = u"") {
+  RecordBytes record;
+  record.name = WideString(name);
+  record.folder = WideString(folder);
+  record.contents = std::move(contents);
+  return record;
+}
+
 inline std::string Package(std::initializer_list<RecordBytes> records,
                            const std::string& header = kOwnHeader) {
   std::string bytes = header + Le32(static_cast<std::uint32_t>(records.size()));

@@ -86,11 +86,7 @@ class ExtractTest : public ScratchTest {
   // Loads a one-entry package written by hand, as a foreign one would be.
   const CTarEntry& Entry(std::u16string_view name, std::u16string_view folder,
                          const std::string& contents = "abc") {
-    RecordBytes record;
-    record.name = WideString(name);
-    record.folder = WideString(folder);
-    record.contents = contents;
-    WriteBytes(Native("in.pak"), Package({record}));
+    WriteBytes(Native("in.pak"), Package({FileRecord(name, contents, folder)}));
     EXPECT_TRUE(m_archive.LoadFromFile(Path("in.pak")));
     return m_archive.GetAt(0);
   }

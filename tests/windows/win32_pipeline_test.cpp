@@ -43,7 +43,7 @@ TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByT
   WriteBytes(Native("target/shot.png"), "OLD");
   CForeignHolder holder(Native("target/shot.png"));
   ASSERT_TRUE(holder.IsOpen());
-  EXPECT_EQ(RestoreInto(CompressedPackage(Package({File(u"shot.png", "NEW")}), "day.pak.bz2")),
+  EXPECT_EQ(RestoreInto(CompressedPackage(Package({FileRecord(u"shot.png", "NEW")}), "day.pak.bz2")),
             VORPA_STEP_4)
       << "not readable to compare sizes, then not writable";
   holder.Close();
@@ -54,11 +54,11 @@ TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByT
 
 TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
   const auto archive = CompressedPackage(Package({
-      File(u"c:drive-relative.txt", "x"),
-      File(u"notes.txt:hidden", "x"),
-      File(u"drive-rooted.txt", "x", u"C:\\"),
-      File(u"stream-folder.txt", "x", u"sub:stream\\"),
-      File(u"fine.txt", "kept"),
+      FileRecord(u"c:drive-relative.txt", "x"),
+      FileRecord(u"notes.txt:hidden", "x"),
+      FileRecord(u"drive-rooted.txt", "x", u"C:\\"),
+      FileRecord(u"stream-folder.txt", "x", u"sub:stream\\"),
+      FileRecord(u"fine.txt", "kept"),
   }), "day.pak.bz2");
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 4);
@@ -69,13 +69,13 @@ TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
 
 TEST_F(PipelineOnWindowsTest, EntryNamesThatAreDeviceNamesAreRefused) {
   const auto archive = CompressedPackage(Package({
-      File(u"NUL", "lost"),
-      File(u"con.txt", "lost"),
-      File(u"Com1 .log", "lost"),
-      File(u"lpt9", "lost"),
-      File(u"data.txt", "lost", u"aux\\"),
-      File(u"COM0.txt", "kept"),
-      File(u"console.txt", "kept"),
+      FileRecord(u"NUL", "lost"),
+      FileRecord(u"con.txt", "lost"),
+      FileRecord(u"Com1 .log", "lost"),
+      FileRecord(u"lpt9", "lost"),
+      FileRecord(u"data.txt", "lost", u"aux\\"),
+      FileRecord(u"COM0.txt", "kept"),
+      FileRecord(u"console.txt", "kept"),
   }), "day.pak.bz2");
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 5);
