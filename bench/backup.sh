@@ -40,7 +40,6 @@ size_mib=200
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-usage() { sed -n '/^# Usage:/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 64; }
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=${2:?}; shift 2 ;;
@@ -48,12 +47,12 @@ while [ $# -gt 0 ]; do
     --size) size_mib=${2:?}; shift 2 ;;
     --build-dir) build_dir=${2:?}; shift 2 ;;
     --work-dir) work_root=${2:?}; shift 2 ;;
-    -h|--help) usage ;;
-    *) bench_log "unknown argument $1"; usage ;;
+    -h|--help) bench_usage ;;
+    *) bench_log "unknown argument $1"; bench_usage ;;
   esac
 done
 for number in "$rounds" "$min_files" "$size_mib"; do
-  [[ $number =~ ^[1-9][0-9]*$ ]] || { bench_log "$number: a positive number is needed"; usage; }
+  [[ $number =~ ^[1-9][0-9]*$ ]] || { bench_log "$number: a positive number is needed"; bench_usage; }
 done
 
 tools=(bzip2=bzip2 tar=tar cc=gcc python3=python3 diff=diffutils)

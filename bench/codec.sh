@@ -30,15 +30,14 @@ size_mib=128
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-usage() { sed -n '/^# Usage:/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 64; }
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=${2:?}; shift 2 ;;
     --size) size_mib=${2:?}; shift 2 ;;
     --build-dir) build_dir=${2:?}; shift 2 ;;
     --work-dir) work_root=${2:?}; shift 2 ;;
-    -h|--help) usage ;;
-    *) echo "codec.sh: unknown argument $1" >&2; usage ;;
+    -h|--help) bench_usage ;;
+    *) bench_log "unknown argument $1"; bench_usage ;;
   esac
 done
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "codec.sh: --rounds needs a positive number" >&2; exit 64; }

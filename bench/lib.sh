@@ -8,6 +8,9 @@ repo=$(cd "$bench_dir/.." && pwd)
 
 bench_log() { echo "$bench_name: $*" >&2; }
 
+# Prints the calling script's "# Usage:" comment block and exits with 64.
+bench_usage() { sed -n '/^# Usage:/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 64; }
+
 # bench_ensure_tools [COMMAND=PACKAGE | dpkg=PACKAGE]...: installs what is
 # missing (as root) or names it and stops. /usr/bin/time is always wanted.
 bench_ensure_tools() {
