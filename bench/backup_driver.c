@@ -24,11 +24,16 @@ static VORPA_WCHAR* Utf16FromUtf8(const char* text) {
   while (*in) {
     unsigned long code;
     int more;
-    if (*in < 0x80) code = *in, more = 0;
-    else if ((*in & 0xE0) == 0xC0) code = *in & 0x1F, more = 1;
-    else if ((*in & 0xF0) == 0xE0) code = *in & 0x0F, more = 2;
-    else if ((*in & 0xF8) == 0xF0) code = *in & 0x07, more = 3;
-    else goto malformed;
+    if (*in < 0x80)
+      code = *in, more = 0;
+    else if ((*in & 0xE0) == 0xC0)
+      code = *in & 0x1F, more = 1;
+    else if ((*in & 0xF0) == 0xE0)
+      code = *in & 0x0F, more = 2;
+    else if ((*in & 0xF8) == 0xF0)
+      code = *in & 0x07, more = 3;
+    else
+      goto malformed;
     ++in;
     for (int i = 0; i < more; ++i, ++in) {
       if ((*in & 0xC0) != 0x80) goto malformed;
@@ -61,8 +66,10 @@ int main(int argc, char** argv) {
   if (!first || !second) {
     fprintf(stderr, "%s: arguments must be UTF-8\n", argv[0]);
   } else {
-    result = argv[1][0] == 'b' ? CompressTarBZip(first, second, 1) : UncompressTarBZip(first, second);
-    if (result != VORPA_OK) fprintf(stderr, "%s %s: result code %d\n", argv[0], argv[1], (int)result);
+    result =
+        argv[1][0] == 'b' ? CompressTarBZip(first, second, 1) : UncompressTarBZip(first, second);
+    if (result != VORPA_OK)
+      fprintf(stderr, "%s %s: result code %d\n", argv[0], argv[1], (int)result);
   }
   free(first);
   free(second);

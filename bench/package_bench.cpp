@@ -24,7 +24,7 @@ long long ContentBytes(const vorpa::CTarArchive& archive) {
 }
 
 long long PeakResidentBytes() {
-  rusage usage {};
+  rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<long long>(usage.ru_maxrss) * 1024;
 }

@@ -74,8 +74,7 @@ VORPA_API int32_t VORPA_CALL UncompressFile(const VORPA_WCHAR* path);
 /* Packs every file of `folder` (with its sub-folders when the lowest byte of
  * `recurse` is non-zero) into `target` + ".pak", compresses that into
  * `target` + ".pak.bz2" and deletes the ".pak" file. */
-VORPA_API int32_t VORPA_CALL CompressTarBZip(const VORPA_WCHAR* folder,
-                                             const VORPA_WCHAR* target,
+VORPA_API int32_t VORPA_CALL CompressTarBZip(const VORPA_WCHAR* folder, const VORPA_WCHAR* target,
                                              uint32_t recurse);
 
 /* Restores the files of the compressed package `archive` below `folder`. */

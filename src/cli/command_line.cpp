@@ -79,9 +79,7 @@ bool ApplyShortOptions(const std::string& argument, CommandLine& line) {
       case 'q': line.bQuiet = true; break;
       case 'r': line.bRecursive = true; break;
       case 'h': line.command = Command::kHelp; break;
-      default:
-        line.error = "unknown option '-" + argument.substr(i, 1) + "'";
-        return false;
+      default: line.error = "unknown option '-" + argument.substr(i, 1) + "'"; return false;
     }
   }
   return true;

@@ -10,11 +10,11 @@ namespace vorpa::cli {
 
 enum class Agreement {
   kSame,
-  kMissing,         // no file there (nothing, or a folder)
-  kNotReadable,     // a file that cannot be opened or read
+  kMissing,      // no file there (nothing, or a folder)
+  kNotReadable,  // a file that cannot be opened or read
   kSizeDiffers,
   kContentsDiffer,
-  kOutsideFolder,   // the entry's name or folder leads out of any folder
+  kOutsideFolder,  // the entry's name or folder leads out of any folder
 };
 
 // `folder` as the user gave it, with or without a final separator.

@@ -13,8 +13,9 @@ namespace {
 constexpr auto kMinimumInterval = std::chrono::milliseconds(50);
 constexpr int kBarCells = 24;
 constexpr std::uint32_t kNotifications[] = {
-    WM_BZ_PACK_PROGRESS, WM_BZ_PACK_DONE,       WM_BZ_UNPACK_PROGRESS, WM_BZ_UNPACK_DONE,
-    WM_TAR_FILE_ADDED,   WM_TAR_FILE_EXTRACTED, WM_BZ_ERROR};
+    WM_BZ_PACK_PROGRESS, WM_BZ_PACK_DONE,   WM_BZ_UNPACK_PROGRESS,
+    WM_BZ_UNPACK_DONE,   WM_TAR_FILE_ADDED, WM_TAR_FILE_EXTRACTED,
+    WM_BZ_ERROR};
 
 std::string Bar(int percent) {
   const int filled = percent * kBarCells / 100;

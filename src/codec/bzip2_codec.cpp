@@ -214,7 +214,7 @@ bool CBZip2Codec::Compress(std::u16string_view sourcePath,
     return false;
   }
   std::optional<Buffers> buffers(std::in_place, kCompressChunk);
-  CompressJob job{*this, stream, source, target, buffers->input.get(), buffers->output.get(),
+  CompressJob job{*this,     stream, source, target, buffers->input.get(), buffers->output.get(),
                   sourceSize};
   const bool success = RunPhase(job) && FinishPhase(job);
   Release(buffers, stream, target, source);

@@ -10,7 +10,8 @@ namespace vorpa::codec_texts {
 inline constexpr char16_t kSourceNotOpened[] = u"Die Quelldatei konnte nicht geöffnet werden ...";
 inline constexpr char16_t kTargetNotOpened[] = u"Die Zieldatei konnte nicht geöffnet werden ...";
 inline constexpr char16_t kCompressFailed[] = u"Fehler beim Komprimieren der Quelldatei ...";
-inline constexpr char16_t kFinishFailed[] = u"Fehler beim abschließenden Schreiben der Zieldatei ...";
+inline constexpr char16_t kFinishFailed[] =
+    u"Fehler beim abschließenden Schreiben der Zieldatei ...";
 inline constexpr char16_t kCompressed[] = u"Die Datei wurde erfolgreich komprimiert ...";
 inline constexpr char16_t kStartFailed[] = u"Fehler beim Starten der Dekomprimierung ...";
 inline constexpr char16_t kDecompressFailed[] = u"Fehler während der Dekomprimierung ...";

@@ -6,8 +6,6 @@ namespace vorpa {
 
 std::u16string CopyArgument(const char16_t* text) { return text ? std::u16string(text) : u""; }
 
-std::u16string TrimmedArgument(const char16_t* text) {
-  return platform::Trim(CopyArgument(text));
-}
+std::u16string TrimmedArgument(const char16_t* text) { return platform::Trim(CopyArgument(text)); }
 
 }  // namespace vorpa

@@ -46,9 +46,8 @@ bool CTarArchive::AddFolder(const std::u16string& folder, bool bRecurse, int dep
 }
 
 bool CTarArchive::AddFile(const std::u16string& folder, const std::u16string& name) {
-  const std::u16string relative = folder.starts_with(m_strBaseFolder)
-                                      ? folder.substr(m_strBaseFolder.size())
-                                      : folder;
+  const std::u16string relative =
+      folder.starts_with(m_strBaseFolder) ? folder.substr(m_strBaseFolder.size()) : folder;
   if (!SetSize(GetCount() + 1)) return false;
   CTarEntry& entry = m_entries.back();
   if (!entry.Capture(folder + name, relative)) {

@@ -88,8 +88,7 @@ class CCanvas {
 // A font made on a canvas and deleted with this object.
 class CFont {
  public:
-  CFont(CCanvas& canvas, const LogFont& font)
-      : m_canvas(canvas), m_hFont(canvas.MakeFont(font)) {}
+  CFont(CCanvas& canvas, const LogFont& font) : m_canvas(canvas), m_hFont(canvas.MakeFont(font)) {}
   ~CFont() {
     if (m_hFont) m_canvas.FreeFont(m_hFont);
   }

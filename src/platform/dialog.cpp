@@ -12,14 +12,12 @@ LResult CDialog::WindowProc(std::uint32_t message, WParam wParam, LParam lParam)
       if (wParam == kVkReturn) return SendWindowMessage(GetSafeHwnd(), kWmCommand, kIdOk, 0);
       if (wParam == kVkEscape) return SendWindowMessage(GetSafeHwnd(), kWmCommand, kIdCancel, 0);
       break;
-    case kWmClose:
-      return SendWindowMessage(GetSafeHwnd(), kWmCommand, kIdCancel, 0);
+    case kWmClose: return SendWindowMessage(GetSafeHwnd(), kWmCommand, kIdCancel, 0);
     case kWmCommand:
       if (wParam == kIdOk) OnOK();
       if (wParam == kIdCancel) OnCancel();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return CWindow::WindowProc(message, wParam, lParam);
 }

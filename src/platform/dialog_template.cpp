@@ -55,8 +55,7 @@ std::optional<DialogTemplate> ReadDialogTemplate(std::span<const std::uint8_t> b
   t.windowClass = reader.Word();
   t.title = reader.Word();
   // 0xFFFF would start an ordinal, anything else a string; DS_SETFONT a font.
-  if (t.items != 0 || t.menu != 0 || t.windowClass != 0 || t.title != 0 ||
-      (t.style & kDsSetFont)) {
+  if (t.items != 0 || t.menu != 0 || t.windowClass != 0 || t.title != 0 || (t.style & kDsSetFont)) {
     return std::nullopt;
   }
   return t;

@@ -21,7 +21,9 @@ std::atomic<int> g_openFiles{0};
 
 }  // namespace
 
-CScopedFileFault::CScopedFileFault(FileOperation kind, int nth) { ActiveFault() = Fault{kind, nth}; }
+CScopedFileFault::CScopedFileFault(FileOperation kind, int nth) {
+  ActiveFault() = Fault{kind, nth};
+}
 
 CScopedFileFault::~CScopedFileFault() { ActiveFault().reset(); }
 

@@ -29,6 +29,7 @@ TEST_P(ParseTest, Parses) {
   EXPECT_EQ(line.bRecursive, c.bRecursive);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseTest,
     ::testing::Values(
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"verify_no_operand", {"verify"}, Command::kNone, false, {}, false, true},
         ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::cli

@@ -22,10 +22,8 @@ struct TimeCase {
 
 TEST(IsoTimeTest, WritesUtcSecondsOrADashForUnknown) {
   const TimeCase cases[] = {
-      {0, "1970-01-01T00:00:00Z"},
-      {1256722200, "2009-10-28T09:30:00Z"},
-      {951782400, "2000-02-29T00:00:00Z"},
-      {INT32_MAX, "2038-01-19T03:14:07Z"},
+      {0, "1970-01-01T00:00:00Z"},         {1256722200, "2009-10-28T09:30:00Z"},
+      {951782400, "2000-02-29T00:00:00Z"}, {INT32_MAX, "2038-01-19T03:14:07Z"},
       {-2, "1969-12-31T23:59:58Z"},  // only a foreign package holds this
       {kUnrepresentableTime, "-"},
   };
@@ -52,8 +50,7 @@ TEST_F(ListingLineTest, SizeTimeAndPathWithSlashes) {
   const CTarArchive& archive = Load({nested, unknownTime});
   EXPECT_EQ(ListingLine(archive.GetAt(0)),
             "         3  2009-10-28T09:30:00Z  sub/tiefer/Übung.txt\n");
-  EXPECT_EQ(ListingLine(archive.GetAt(1)),
-            "         0  -                     a.txt\n");
+  EXPECT_EQ(ListingLine(archive.GetAt(1)), "         0  -                     a.txt\n");
   EXPECT_EQ(TotalLine(2, 3), "2 files, 3 bytes\n");
   EXPECT_EQ(TotalLine(1, 1), "1 file, 1 byte\n");
 }

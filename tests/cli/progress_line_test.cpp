@@ -32,10 +32,12 @@ TEST_F(ProgressLineTest, DrawsBarPercentAndTheWindowsText) {
   line.Begin("compress", "a.txt");
   NotifyListeners(WM_BZ_PACK_PROGRESS, 100, 29);
   ASSERT_EQ(output.size(), 1u);
-  EXPECT_EQ(output[0], "\r\x1b[Kcompress a.txt [######..................] 28% Datei wird gepackt ...");
+  EXPECT_EQ(output[0],
+            "\r\x1b[Kcompress a.txt [######..................] 28% Datei wird gepackt ...");
   now += 1s;
   NotifyListeners(WM_BZ_PACK_DONE, 0, 0);
-  EXPECT_EQ(output.back(), "\r\x1b[Kcompress a.txt [########################] 100% Datei wurde gepackt.");
+  EXPECT_EQ(output.back(),
+            "\r\x1b[Kcompress a.txt [########################] 100% Datei wurde gepackt.");
   line.End(true, "");
   EXPECT_EQ(output.back(), "\n");
 }
@@ -60,7 +62,8 @@ TEST_F(ProgressLineTest, FailureClearsTheLineAndTellsTheCodecsText) {
   line.Attach();
   line.Begin("uncompress", "x.bz2");
   NotifyListeners(WM_BZ_UNPACK_PROGRESS, 10, 0);
-  NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kDecompressFailed), 0);
+  NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kDecompressFailed),
+                  0);
   line.End(false, "failed (result 2)");
   ASSERT_GE(output.size(), 3u);
   EXPECT_EQ(output[output.size() - 2], "\r\x1b[K");
@@ -96,8 +99,9 @@ TEST_F(ProgressLineTest, NarrowTerminalShortensTheNameFirstThenCuts) {
   line.Attach();
   line.Begin("compress", "/a/very/long/folder/name/ä-file.txt");
   NotifyListeners(WM_BZ_PACK_PROGRESS, 10, 5);
-  EXPECT_EQ(output.back(),
-            "\r\x1b[Kcompress ...me/ä-file.txt [############............] 50% Datei wird gepackt ...");
+  EXPECT_EQ(
+      output.back(),
+      "\r\x1b[Kcompress ...me/ä-file.txt [############............] 50% Datei wird gepackt ...");
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ std::string DataCompressingTo(std::size_t target) {
   for (unsigned seed = 1; seed < 20; ++seed) {
     long length = static_cast<long>(target) - 100;
     for (int step = 0; step < 20; ++step) {
-      const long missing = static_cast<long>(target) - sizeOf(static_cast<std::size_t>(length), seed);
+      const long missing =
+          static_cast<long>(target) - sizeOf(static_cast<std::size_t>(length), seed);
       if (missing == 0) return NoiseBytes(static_cast<std::size_t>(length), seed);
       if (missing > -4 && missing < 4) break;
       length += missing;
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(FirstStreamSizes, StreamBoundaryTest,
 
 TEST_F(DecompressTest, BytesAfterTheLastStreamThatAreNoStreamFail) {
   const std::string text = SampleText(20'000);
-  for (const std::string& trailer : {std::string("garbage"), std::string(3, '\0'), std::string("BZ")}) {
+  for (const std::string& trailer :
+       {std::string("garbage"), std::string(3, '\0'), std::string("BZ")}) {
     listener.received.clear();
     EXPECT_FALSE(DecompressBytes(CompressInMemory(text) + trailer)) << trailer;
     EXPECT_EQ(ErrorTexts(), std::vector<std::u16string>{codec_texts::kDecompressFailed});

@@ -18,13 +18,14 @@ struct Box {
 
 class ErrorReportTest : public CodecTest {
  protected:
-  platform::CScopedSystemSeams seams{{.beep = {}, .pause = {}, .messageBox = [this](platform::WindowHandle owner,
-                                                          const std::u16string& text,
-                                                          const std::u16string& title,
-                                                          std::uint32_t style) {
-    boxes.push_back({owner, text, title, style});
-    journal.push_back("box");
-  }}};
+  platform::CScopedSystemSeams seams{
+      {.beep = {},
+       .pause = {},
+       .messageBox = [this](platform::WindowHandle owner, const std::u16string& text,
+                            const std::u16string& title, std::uint32_t style) {
+         boxes.push_back({owner, text, title, style});
+         journal.push_back("box");
+       }}};
   std::vector<Box> boxes;
   std::vector<std::string> journal;
 };
@@ -50,6 +51,7 @@ TEST_P(ErrorTextTest, ShowsTheTextForTheCode) {
   EXPECT_EQ(boxes[0].owner, listener.GetSafeHwnd());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorTextTest,
     ::testing::Values(
@@ -71,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
       const auto code = info.param.code;
       return (code < 0 ? "minus" : "") + std::to_string(code < 0 ? -code : code);
     });
+// clang-format on
 
 TEST_F(ErrorReportTest, WithoutOwnerNothingIsShown) {
   CBZip2Codec codec;

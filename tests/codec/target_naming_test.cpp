@@ -15,20 +15,21 @@ struct CompressNaming {
   const char* written;
 };
 
-class CompressNamingTest : public CodecTest, public ::testing::WithParamInterface<CompressNaming> {};
+class CompressNamingTest : public CodecTest,
+                           public ::testing::WithParamInterface<CompressNaming> {};
 
 TEST_P(CompressNamingTest, WritesTheExpectedFile) {
   const auto& c = GetParam();
   WriteBytes(Native(c.source), "data");
   CBZip2Codec codec;
   const std::u16string target = c.target ? Path(c.target) : u"";
-  ASSERT_TRUE(codec.Compress(Path(c.source),
-                             c.target ? std::optional<std::u16string_view>(target) : std::nullopt,
-                             9));
+  ASSERT_TRUE(codec.Compress(
+      Path(c.source), c.target ? std::optional<std::u16string_view>(target) : std::nullopt, 9));
   EXPECT_TRUE(std::filesystem::exists(Native(c.written))) << c.written;
   EXPECT_EQ(Shell("bzip2 -t '" + Native(c.written).string() + "'"), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CompressNamingTest,
     ::testing::Values(CompressNaming{"plain", "a.txt", nullptr, "a.txt.bz2"},
@@ -39,11 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressNaming{"target_shorter_than_four", "a", "bz2", "bz2.bz2"},
                       CompressNaming{"target_is_the_extension", "a", ".bz2", ".bz2"}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 struct DecompressNaming {
   const char* label;
   const char* source;
-  const char* folder;  // relative to the scratch folder; null: none given
+  const char* folder;   // relative to the scratch folder; null: none given
   const char* written;  // null: nothing can be written, the target is a folder
 };
 
@@ -68,6 +70,7 @@ TEST_P(DecompressNamingTest, WritesTheExpectedFile) {
   EXPECT_EQ(ReadBytes(Native(c.written)), "data");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, DecompressNamingTest,
     ::testing::Values(DecompressNaming{"next_to_source", "a.txt.bz2", nullptr, "a.txt"},
@@ -79,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecompressNaming{"four_characters_into_folder", "abcd", "out", nullptr},
                       DecompressNaming{"three_characters_into_folder", "abc", "out", nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(CodecTest, RelativeSourceIsResolvedForTheTarget) {
   WriteBytes(Native("r.txt.bz2"), CompressInMemory("relative"));

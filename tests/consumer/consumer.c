@@ -28,11 +28,20 @@ static int to_utf16(const char* text, VORPA_WCHAR* out, size_t capacity) {
   while (*p) {
     unsigned long code;
     int extra;
-    if (*p < 0x80) { code = *p; extra = 0; }
-    else if ((*p & 0xE0) == 0xC0) { code = *p & 0x1F; extra = 1; }
-    else if ((*p & 0xF0) == 0xE0) { code = *p & 0x0F; extra = 2; }
-    else if ((*p & 0xF8) == 0xF0) { code = *p & 0x07; extra = 3; }
-    else return 0;
+    if (*p < 0x80) {
+      code = *p;
+      extra = 0;
+    } else if ((*p & 0xE0) == 0xC0) {
+      code = *p & 0x1F;
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      code = *p & 0x0F;
+      extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+      code = *p & 0x07;
+      extra = 3;
+    } else
+      return 0;
     ++p;
     for (; extra > 0; --extra, ++p) {
       if ((*p & 0xC0) != 0x80) return 0;
@@ -103,14 +112,20 @@ static int round_trip(const char* source, const char* work) {
   int status = 1;
   long restored_size = 0;
   unsigned char* restored = NULL;
-  if (!write_all(work, original, size)) fail("cannot write the work copy");
-  else if (CompressFile(wide_work) != VORPA_OK) fail("CompressFile did not return 0");
-  else if (remove(work) != 0) fail("cannot delete the work copy");
-  else if (UncompressFile(wide_packed) != VORPA_OK) fail("UncompressFile did not return 0");
-  else if (!(restored = read_all(work, &restored_size))) fail("no restored file");
+  if (!write_all(work, original, size))
+    fail("cannot write the work copy");
+  else if (CompressFile(wide_work) != VORPA_OK)
+    fail("CompressFile did not return 0");
+  else if (remove(work) != 0)
+    fail("cannot delete the work copy");
+  else if (UncompressFile(wide_packed) != VORPA_OK)
+    fail("UncompressFile did not return 0");
+  else if (!(restored = read_all(work, &restored_size)))
+    fail("no restored file");
   else if (restored_size != size || memcmp(restored, original, (size_t)size) != 0)
     fail("the restored file differs from the source");
-  else status = 0;
+  else
+    status = 0;
   free(restored);
   free(original);
   return status;

@@ -26,9 +26,9 @@ class BackupTest : public PipelineTest {
   std::u16string Target() { return Path("out/day"); }
   bool Exists(const std::string& name) { return std::filesystem::exists(Native(name)); }
   bool CompleteArchiveAt(const std::string& name) { return IsCompleteBzip2File(Native(name)); }
+  using PipelineTest::Backup;
   using PipelineTest::Native;
   using PipelineTest::Path;
-  using PipelineTest::Backup;
 
   std::unique_ptr<platform::CScopedFileFault> fault;
 };
@@ -149,6 +149,7 @@ int WritesOfThePackageSave(BackupTest& t) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, BackupFailureTest,
     ::testing::Values(
@@ -185,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kBackup, VORPA_STEP_5, true, true}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::test

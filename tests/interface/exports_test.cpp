@@ -51,6 +51,7 @@ TEST_P(EmptinessTest, EveryExportReturnsOneForAnEmptyFirstArgumentAndDoesNothing
   EXPECT_EQ(CompressTarBZip(argument, W(target), 1), VORPA_OK) << "a missing folder packs empty";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, EmptinessTest,
     ::testing::Values(EmptinessCase{"null", nullptr, true}, EmptinessCase{"empty", u"", true},
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptinessCase{"no_break_space", u"\u00A0", false},
                       EmptinessCase{"next_line", u"\u0085", false}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ExportsTest, CompressAndUncompressRoundTrip) {
   const std::string text = SampleText(200'000);

@@ -31,9 +31,7 @@ TEST_F(MemoryLimitTest, BackupOfAFolderLargerThanTheMemoryGivesTwo) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
   std::filesystem::create_directory(Native("huge"));
   WriteBytes(Native("huge/small.txt"), "small");
-  {
-    std::ofstream sparse(Native("huge/big.bin"), std::ios::binary);
-  }
+  { std::ofstream sparse(Native("huge/big.bin"), std::ios::binary); }
   std::filesystem::resize_file(Native("huge/big.bin"), 1'500'000'000);  // sparse: no disk used
 
   const pid_t child = ::fork();

@@ -13,8 +13,7 @@ namespace {
 
 using platform::FileOperation;
 
-class PipelineFaultTest : public PipelineTest,
-                          public ::testing::WithParamInterface<FileOperation> {
+class PipelineFaultTest : public PipelineTest, public ::testing::WithParamInterface<FileOperation> {
  protected:
   void SetUp() override {
     PipelineTest::SetUp();
@@ -119,11 +118,13 @@ std::string OperationName(const ::testing::TestParamInfo<FileOperation>& info) {
   return kNames[static_cast<int>(info.param)];
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Operations, PipelineFaultTest,
                          ::testing::Values(FileOperation::kOpen, FileOperation::kRead,
                                            FileOperation::kWrite, FileOperation::kFlush,
                                            FileOperation::kClose, FileOperation::kRemove),
                          OperationName);
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::test

@@ -67,7 +67,6 @@ class PipelineTest : public ScratchTest {
   std::optional<CScopedTempFolder> m_tempFolder;
 };
 
-
 // Every file below `root` (or only its own files), by relative path.
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive = true);
 

@@ -24,7 +24,9 @@ class RestoreTest : public PipelineTest {
   std::u16string Archive(const std::string& packageBytes, const std::string& name = "day.pak.bz2") {
     return CompressedPackage(packageBytes, name);
   }
-  std::int32_t RestoreInto(const std::u16string& archive) { return Restore(archive, Path("target")); }
+  std::int32_t RestoreInto(const std::u16string& archive) {
+    return Restore(archive, Path("target"));
+  }
   std::size_t Extracted() const { return listener.OfKind(WM_TAR_FILE_EXTRACTED).size(); }
   using PipelineTest::Native;
   using PipelineTest::Path;
@@ -103,6 +105,7 @@ TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
 }
 
 using Existing = ImageRow::Existing;
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ImageRuleTest,
     ::testing::Values(ImageRow{"bmp_mixed_case_same_size", u"A.Bmp", Existing::kSameSize, true},
@@ -115,10 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageRow{"png_held_by_another_handle", u"shot.png",
                                Existing::kHeldExclusively, false}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(RestoreTest, FailedEntriesAreBeepedReportedForASecondAndTheRestExtracted) {
   std::filesystem::create_directory(Native("target/a.txt"));  // a folder where a file must go
-  const auto archive = Archive(Package({FileRecord(u"ok.txt", "fine"), FileRecord(u"a.txt", "blocked")}));
+  const auto archive =
+      Archive(Package({FileRecord(u"ok.txt", "fine"), FileRecord(u"a.txt", "blocked")}));
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(ReadBytes(Native("target/ok.txt")), "fine");
   EXPECT_EQ(beeps, 1);
@@ -133,7 +138,8 @@ TEST(FailedEntriesTextTest, NamesOneAndCountsMore) {
 }
 
 TEST_F(RestoreTest, MissingTargetFolderFailsEveryEntry) {
-  const auto archive = Archive(Package({FileRecord(u"a", "1"), FileRecord(u"b", "2"), FileRecord(u"c", "3")}));
+  const auto archive =
+      Archive(Package({FileRecord(u"a", "1"), FileRecord(u"b", "2"), FileRecord(u"c", "3")}));
   EXPECT_EQ(Restore(archive, Path("nowhere")), VORPA_STEP_4);
   EXPECT_EQ(beeps, 3);
   EXPECT_FALSE(std::filesystem::exists(Native("nowhere")));
@@ -186,6 +192,7 @@ TEST_P(RestoreFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
   EXPECT_EQ(beeps, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, RestoreFailureTest,
     ::testing::Values(
@@ -213,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           VORPA_STEP_3, true}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::test

@@ -38,10 +38,12 @@ class RestoreWindowTest : public PipelineTest {
     EXPECT_EQ(Shell("bzip2 -9 '" + Native("day.pak").string() + "'"), 0);
 
     CX11Probe::Image seen;
-    platform::CScopedSystemSeams capture({.beep = {}, .pause = [&](std::uint32_t) {
-                                            seen = m_probe.ReadImage(
-                                                m_probe.FindWindow("Backup / Restore"));
-                                          },
+    platform::CScopedSystemSeams capture({.beep = {},
+                                          .pause =
+                                              [&](std::uint32_t) {
+                                                seen = m_probe.ReadImage(
+                                                    m_probe.FindWindow("Backup / Restore"));
+                                              },
                                           .messageBox = {}});
     EXPECT_EQ(Restore(Path("day.pak.bz2"), Path("target")), VORPA_STEP_4);
     return seen;

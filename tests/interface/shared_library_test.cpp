@@ -25,7 +25,8 @@ std::string Output(const std::string& command) {
 }
 
 TEST(SharedLibraryTest, ExportsExactlyTheFourFunctions) {
-  std::istringstream lines(Output(std::string("nm -D --defined-only '") + VORPA_SHARED_LIBRARY + "'"));
+  std::istringstream lines(
+      Output(std::string("nm -D --defined-only '") + VORPA_SHARED_LIBRARY + "'"));
   std::set<std::string> symbols;
   std::string address, type, name;
   while (lines >> address >> type >> name) symbols.insert(type + " " + name);
@@ -36,8 +37,8 @@ TEST(SharedLibraryTest, ExportsExactlyTheFourFunctions) {
 class LoadedLibraryTest : public ScratchTest {};
 
 TEST_F(LoadedLibraryTest, RoundTripThroughDlopen) {
-  std::unique_ptr<void, int (*)(void*)> library(::dlopen(VORPA_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL),
-                                                ::dlclose);
+  std::unique_ptr<void, int (*)(void*)> library(
+      ::dlopen(VORPA_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL), ::dlclose);
   ASSERT_TRUE(library) << ::dlerror();
   using FileCall = int32_t (*)(const VORPA_WCHAR*);
   auto compress = reinterpret_cast<FileCall>(::dlsym(library.get(), "CompressFile"));

@@ -77,6 +77,7 @@ TEST_P(StringLengthTest, EncodesAndReadsBack) {
   Load(bytes, [&](CArchiveStream& ar) { EXPECT_EQ(ar.GetString(), text); });
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lengths, StringLengthTest,
                          ::testing::Values(LengthCase{0, Hex("00")}, LengthCase{254, Hex("FE")},
                                            LengthCase{255, Hex("FF FF 00")},
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StringLengthTest,
                                            LengthCase{65533, Hex("FF FD FF")},
                                            LengthCase{65534, Hex("FF FF FF FE FF 00 00")}),
                          [](const auto& info) { return std::to_string(info.param.length); });
+// clang-format on
 
 TEST_F(ArchiveStreamTest, EightBitFormStopsAtTheFirstZeroByte) {
   Load(NarrowString(std::string("ab\0cd", 5)) + "Z", [](CArchiveStream& ar) {
@@ -135,22 +137,18 @@ TEST_F(ArchiveStreamTest, GetsPastTheEndSignalEndOfData) {
     }
     return false;
   };
-  Load(Hex("01 02 03"), [&](CArchiveStream& ar) {
-    EXPECT_TRUE(endOfData([&] { ar.GetDword(); }));
-  });
+  Load(Hex("01 02 03"),
+       [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetDword(); })); });
   Load(Hex("01"), [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetWord(); })); });
   Load("", [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetByte(); })); });
-  Load(Hex("FF FE FF 03 61 00 62 00"), [&](CArchiveStream& ar) {
-    EXPECT_TRUE(endOfData([&] { ar.GetString(); }));
-  });
+  Load(Hex("FF FE FF 03 61 00 62 00"),
+       [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetString(); })); });
   // A length that the rest of the file cannot hold fails before anything is
   // reserved: 4 GiB of characters claimed by a 10-byte file.
-  Load(Hex("FF FE FF FF FF FF FF FF FF 7F"), [&](CArchiveStream& ar) {
-    EXPECT_TRUE(endOfData([&] { ar.GetString(); }));
-  });
-  Load(Hex("FF FF FF FF FF FF FF"), [&](CArchiveStream& ar) {
-    EXPECT_TRUE(endOfData([&] { ar.GetString(); }));
-  });
+  Load(Hex("FF FE FF FF FF FF FF FF FF 7F"),
+       [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetString(); })); });
+  Load(Hex("FF FF FF FF FF FF FF"),
+       [&](CArchiveStream& ar) { EXPECT_TRUE(endOfData([&] { ar.GetString(); })); });
 }
 
 TEST_F(ArchiveStreamTest, BlocksOfAnySizeKeepTheirPlaceAmongSmallFields) {

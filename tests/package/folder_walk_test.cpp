@@ -159,9 +159,9 @@ TEST_F(FolderWalkTest, LinksToFoldersAreNotEnteredSoCyclesEnd) {
   CTarArchive archive;
   ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
   // A link to a file is captured by its target's contents.
-  EXPECT_EQ(Entries(archive), (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt",
-                                                           u"sub\\mid.txt", u"sub\\top-link",
-                                                           u"top.txt"}));
+  EXPECT_EQ(Entries(archive),
+            (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt", u"sub\\mid.txt",
+                                         u"sub\\top-link", u"top.txt"}));
 }
 
 TEST_F(FolderWalkTest, PipesAndSocketsHoldNoFileAndArePassedOver) {
@@ -218,8 +218,8 @@ TEST_F(FolderWalkTest, SavedAndLoadedTheEntriesAreEqual) {
     ASSERT_TRUE(loaded.GetAt(i).Extract(Path("restored"), true));
   }
   EXPECT_FALSE(fs::exists(Native("restored/empty"))) << "empty sub-folders leave no trace";
-  EXPECT_EQ(Shell("diff -r -x empty '" + Native("tree").string() + "' '" + Native("restored").string() +
-                  "' > /dev/null"),
+  EXPECT_EQ(Shell("diff -r -x empty '" + Native("tree").string() + "' '" +
+                  Native("restored").string() + "' > /dev/null"),
             0);
 }
 

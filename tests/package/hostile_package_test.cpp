@@ -20,8 +20,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
-class HostilePackageTest : public ScratchTest,
-                           public ::testing::WithParamInterface<HostileCase> {};
+class HostilePackageTest : public ScratchTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostilePackageTest, FailsWithoutReservingWhatTheFileCannotHold) {
   WriteBytes(Native("hostile.pak"), GetParam().bytes);
@@ -45,6 +44,7 @@ RecordBytes WithSize(std::int32_t size) {
   return record;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Claims, HostilePackageTest,
     ::testing::Values(
@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TwoGiBContents", Package({WithSize(0x7FFFFFFF)})},
         HostileCase{"OneContentByteMissing", Package({WithSize(4)})}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::test

@@ -14,14 +14,14 @@ namespace {
 
 // One entry: sub\a.txt holding "abc", created 2009-10-28 09:00:00 UTC,
 // written 09:30:00, accessed 10:00:00.
-const std::string kWorkedExample = Hex(
-    "51 55 41 52 4E 54 41 52 20 31 2E 30"
-    "01 00 00 00"
-    "FF FE FF 05 61 00 2E 00 74 00 78 00 74 00"
-    "03 00 00 00"
-    "FF FE FF 04 73 00 75 00 62 00 5C 00"
-    "10 08 E8 4A 18 0F E8 4A 20 16 E8 4A"
-    "61 62 63");
+const std::string kWorkedExample =
+    Hex("51 55 41 52 4E 54 41 52 20 31 2E 30"
+        "01 00 00 00"
+        "FF FE FF 05 61 00 2E 00 74 00 78 00 74 00"
+        "03 00 00 00"
+        "FF FE FF 04 73 00 75 00 62 00 5C 00"
+        "10 08 E8 4A 18 0F E8 4A 20 16 E8 4A"
+        "61 62 63");
 
 std::string HeaderText(const CTarArchive& archive) {
   const auto& bytes = archive.GetHeader().GetBytes();
@@ -57,10 +57,10 @@ TEST_F(PackageFormatTest, WorkedExampleReadsAndIsWrittenAgainByteForByte) {
 TEST_F(PackageFormatTest, WorkedExampleFromACapturedFile) {
   std::filesystem::create_directories(Native("tree/sub"));
   WriteBytes(Native("tree/sub/a.txt"), "abc");
-  ASSERT_EQ(Shell("touch -m -d '2009-10-28 09:30:00Z' '" + Native("tree/sub/a.txt").string() +
-                  "' && touch -a -d '2009-10-28 10:00:00Z' '" +
-                  Native("tree/sub/a.txt").string() + "'"),
-            0);
+  ASSERT_EQ(
+      Shell("touch -m -d '2009-10-28 09:30:00Z' '" + Native("tree/sub/a.txt").string() +
+            "' && touch -a -d '2009-10-28 10:00:00Z' '" + Native("tree/sub/a.txt").string() + "'"),
+      0);
   CTarArchive archive;
   ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
   ASSERT_TRUE(archive.SaveToFile(Path("out.pak")));
@@ -146,6 +146,7 @@ TEST_P(VersionRuleTest, OnlyBytesNineToElevenDecide) {
   EXPECT_EQ(HeaderText(archive), bAccepted ? header : kOwnHeader);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Headers, VersionRuleTest,
     ::testing::Values(VersionCase{"QUARNTAR 1.0", true}, VersionCase{"QUARNTAR 1.1", false},
@@ -157,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"QUARNTAR abc", false}, VersionCase{"QUARNTAR -1.", false},
                       VersionCase{"QUARNTAR 010", false}, VersionCase{"QUARNTAR \t01", true}),
     VersionName);
+// clang-format on
 
 TEST(TarHeaderTest, VersionIsTheDecimalNumberOfTheLastThreeBytes) {
   CTarHeader header;

@@ -89,6 +89,7 @@ TEST_P(CaptureSharingTest, WritersAreKeptOut) {
   EXPECT_EQ(entry.GetData() != nullptr, bCaptured);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Holders, CaptureSharingTest,
     ::testing::Values(HolderCase{"WriterSharingAll", true, ShareMode::kReadWrite, false},
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"ReaderSharingReads", false, ShareMode::kRead, true},
                       HolderCase{"ReaderSharingAll", false, ShareMode::kReadWrite, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(CaptureTest, TimesOutsideThirtyTwoBitsBecomeMinusOne) {
   WriteBytes(Native("old"), "x");

@@ -47,14 +47,11 @@ const PlacementCase kPlacements[] = {
     {"ColonInFolder", u"a.txt", u"sub\\10:30\\", Placement::kColonInFolder, Placement::kInside},
     {"DotDotLevel", u"a.txt", u"sub\\..\\..\\", Placement::kDotLevelInFolder,
      Placement::kDotLevelInFolder},
-    {"DotDotFirst", u"a.txt", u"..\\", Placement::kDotLevelInFolder,
-     Placement::kDotLevelInFolder},
+    {"DotDotFirst", u"a.txt", u"..\\", Placement::kDotLevelInFolder, Placement::kDotLevelInFolder},
     {"DotDotAfterSlash", u"a.txt", u"sub/..", Placement::kDotLevelInFolder,
      Placement::kDotLevelInFolder},
-    {"DotLevel", u"a.txt", u"sub\\.\\", Placement::kDotLevelInFolder,
-     Placement::kDotLevelInFolder},
-    {"LoneDotFolder", u"a.txt", u".", Placement::kDotLevelInFolder,
-     Placement::kDotLevelInFolder},
+    {"DotLevel", u"a.txt", u"sub\\.\\", Placement::kDotLevelInFolder, Placement::kDotLevelInFolder},
+    {"LoneDotFolder", u"a.txt", u".", Placement::kDotLevelInFolder, Placement::kDotLevelInFolder},
 };
 
 // A path the library reported, as the system spells it.
@@ -222,6 +219,7 @@ TEST_P(ExtractThroughLinkTest, NeverLeavesTheTarget) {
   EXPECT_TRUE(Extracted().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Links, ExtractThroughLinkTest,
     ::testing::Values(LinkCase{"FolderLink", "escape", "outside", u"victim", u"escape\\"},
@@ -233,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"DanglingFileLink", "fresh", "outside/fresh", u"fresh", u""},
                       LinkCase{"LinkToTheTargetItself", "self", "target", u"a.txt", u"self\\"}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ExtractTest, ATargetReachedThroughALinkIsTheCallersChoice) {
   fs::create_directory_symlink(Native("target"), Native("via-link"));

@@ -43,6 +43,7 @@ TEST_P(ShareTableTest, SecondHandleOpensOnlyWhereBothAllowIt) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ShareTableTest,
     ::testing::Values(
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"writer_vs_reader_denying_writes", true, ShareMode::kReadWrite, false,
                   ShareMode::kRead, false}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(FileSharingTest, ClosingReleasesTheClaim) {
   WriteBytes(Native("f"), "x");

@@ -18,6 +18,7 @@ TEST_P(TrimTest, RemovesWhiteSpaceAtBothEndsOnly) {
   EXPECT_EQ(Trim(GetParam().input), GetParam().trimmed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, TrimTest,
     ::testing::Values(
@@ -31,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"zero_width_space_kept", u"\u200Ba", u"\u200Ba"},
         TrimCase{"inner_kept", u" a  b ", u"a  b"}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST(TextTest, ConversionsRoundTripAcrossPlanes) {
   const std::u16string wide = u"Grüße 日本 \U0001F600 a\\b";
@@ -43,9 +45,9 @@ TEST(TextTest, ConversionsRoundTripAcrossPlanes) {
 TEST(TextTest, StrictConversionsRefuseWhatWouldNameAnotherFile) {
   EXPECT_FALSE(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"));
   EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))));
-  EXPECT_FALSE(Utf8ToUtf16("\xC0\xAF"));          // overlong '/'
-  EXPECT_FALSE(Utf8ToUtf16("\xED\xA0\x80"));      // an encoded surrogate
-  EXPECT_FALSE(Utf8ToUtf16("abc\xE2\x82"));       // cut sequence
+  EXPECT_FALSE(Utf8ToUtf16("\xC0\xAF"));      // overlong '/'
+  EXPECT_FALSE(Utf8ToUtf16("\xED\xA0\x80"));  // an encoded surrogate
+  EXPECT_FALSE(Utf8ToUtf16("abc\xE2\x82"));   // cut sequence
   EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF"), u"a\uFFFD");
 }
 

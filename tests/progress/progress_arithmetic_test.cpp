@@ -24,7 +24,7 @@ TEST(ProgressPercent, DividesFirstAndTruncates) {
       {3, 1, 33},
       {100, 50, 50},
       {100, 100, 100},
-      {0, 0, 0},                     // total 0: 0 %
+      {0, 0, 0},  // total 0: 0 %
       {0, 12345, 0},
       {100, 101, std::nullopt},      // more than the total
       {100, -1, std::nullopt},       // -1 %
@@ -50,9 +50,11 @@ TEST(ProgressBar, WidthOfTheAreaLessTwoTimesPercent) {
 TEST(ProgressTexts, FileTextKeepsWhatFollowsTheLastBackslash) {
   EXPECT_EQ(pt::FileText(u"D:\\Daten\\Bilder\\a.png", pt::kExtractedSuffix),
             u"Die Datei a.png wurde extrahiert.");
-  EXPECT_EQ(pt::FileText(u"brief.txt", pt::kAddedSuffix), u"Die Datei brief.txt wurde hinzugefügt.");
+  EXPECT_EQ(pt::FileText(u"brief.txt", pt::kAddedSuffix),
+            u"Die Datei brief.txt wurde hinzugefügt.");
   EXPECT_EQ(pt::FileText(u"ordner\\", pt::kAddedSuffix), u"Die Datei  wurde hinzugefügt.");
-  EXPECT_EQ(pt::FileText(u"a/b:c.txt", pt::kAddedSuffix), u"Die Datei a/b:c.txt wurde hinzugefügt.");
+  EXPECT_EQ(pt::FileText(u"a/b:c.txt", pt::kAddedSuffix),
+            u"Die Datei a/b:c.txt wurde hinzugefügt.");
 }
 
 TEST(ProgressTexts, ErrorTextIsTheCodecsOwnOrAGenericOne) {

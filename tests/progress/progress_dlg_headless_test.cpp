@@ -111,8 +111,7 @@ TEST_F(ProgressDlgOnMessageWindow, NotificationsSetBarAndText) {
       {"pack past total", WM_BZ_PACK_PROGRESS, 100, 150, 40, u"Datei wird gepackt ..."},
       {"pack negative", WM_BZ_PACK_PROGRESS, 100, -3, 40, u"Datei wird gepackt ..."},
       {"total wider than 32 bits", WM_BZ_PACK_PROGRESS,
-       static_cast<platform::WParam>(0x1'0000'0064ULL), 50, 50,
-       u"Datei wird gepackt ..."},
+       static_cast<platform::WParam>(0x1'0000'0064ULL), 50, 50, u"Datei wird gepackt ..."},
       {"unpack 1 of 3", WM_BZ_UNPACK_PROGRESS, 3, 1, 33, u"Datei wird entpackt ..."},
       {"pack done", WM_BZ_PACK_DONE, 0, 0, 100, u"Datei wurde gepackt."},
       {"unpack done", WM_BZ_UNPACK_DONE, 0, 0, 100, u"Datei wurde entpackt."},
@@ -168,7 +167,8 @@ TEST_F(ProgressDlgOnMessageWindow, DestroyWithdrawsFromTheRegistry) {
   EXPECT_EQ(m_dlg.GetPercent(), 50);
 
   EXPECT_TRUE(m_dlg.DestroyWindow());
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyListeners(id, 100, 80);
+  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id)
+    NotifyListeners(id, 100, 80);
   EXPECT_EQ(m_dlg.GetPercent(), 50);
   EXPECT_EQ(NotifySlotCount(), slotsBefore);
   m_dlg.SetPercent(10, true);

@@ -200,7 +200,7 @@ TEST_F(ProgressWindowOnDisplay, EnterEscapeAndTheCloseButtonDoNothing) {
   m_probe.SendCloseRequest(m_window);
   ASSERT_TRUE(PumpUntil([&] { return m_dlg.inputs.size() == 3; }));
   EXPECT_EQ(m_dlg.inputs, (std::vector<std::uint32_t>{platform::kWmKeyDown, platform::kWmKeyDown,
-                                                       platform::kWmClose}));
+                                                      platform::kWmClose}));
   EXPECT_NE(m_dlg.GetSafeHwnd(), nullptr);
   EXPECT_TRUE(m_probe.IsShown(m_window));
   EXPECT_EQ(BarEnd(Shot(), 1), 1 + ProgressBarWidth(kClientWidth, 60));
@@ -278,8 +278,8 @@ class CPrivateServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                          "-screen", "0", "640x480x24", nullptr};
+    const char* argv[] = {"Xvfb",    "-displayfd", fd.c_str(),   "-nolisten", "tcp",
+                          "-screen", "0",          "640x480x24", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

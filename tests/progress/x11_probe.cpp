@@ -18,8 +18,8 @@ long PidOf(Display* display, Window window) {
   unsigned long after;
   unsigned char* data = nullptr;
   long pid = -1;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1,
-                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
       data && count == 1) {
     pid = *reinterpret_cast<long*>(data);
   }
@@ -46,9 +46,7 @@ CX11Probe::~CX11Probe() {
 
 int CX11Probe::ScreenWidth() const { return DisplayWidth(m_pDisplay, DefaultScreen(m_pDisplay)); }
 
-int CX11Probe::ScreenHeight() const {
-  return DisplayHeight(m_pDisplay, DefaultScreen(m_pDisplay));
-}
+int CX11Probe::ScreenHeight() const { return DisplayHeight(m_pDisplay, DefaultScreen(m_pDisplay)); }
 
 Window CX11Probe::FindWindow(const std::string& name) const {
   XSync(m_pDisplay, False);
@@ -79,8 +77,8 @@ std::string CX11Probe::NetWmName(Window window) const {
   unsigned char* data = nullptr;
   std::string name;
   if (XGetWindowProperty(m_pDisplay, window, XInternAtom(m_pDisplay, "_NET_WM_NAME", False), 0,
-                         1024, False, XInternAtom(m_pDisplay, "UTF8_STRING", False), &type,
-                         &format, &count, &after, &data) == Success &&
+                         1024, False, XInternAtom(m_pDisplay, "UTF8_STRING", False), &type, &format,
+                         &count, &after, &data) == Success &&
       data) {
     name.assign(reinterpret_cast<char*>(data), count);
   }
@@ -147,9 +145,10 @@ CX11Probe::Image CX11Probe::ReadImage(Window window) const {
   for (int row = 0; row < image.height; ++row) {
     for (int column = 0; column < image.width; ++column) {
       const unsigned long pixel = XGetPixel(x, column, row);
-      image.pixels.push_back(platform::Rgb(static_cast<std::uint8_t>((pixel & x->red_mask) >> red),
-                                           static_cast<std::uint8_t>((pixel & x->green_mask) >> green),
-                                           static_cast<std::uint8_t>((pixel & x->blue_mask) >> blue)));
+      image.pixels.push_back(
+          platform::Rgb(static_cast<std::uint8_t>((pixel & x->red_mask) >> red),
+                        static_cast<std::uint8_t>((pixel & x->green_mask) >> green),
+                        static_cast<std::uint8_t>((pixel & x->blue_mask) >> blue)));
     }
   }
   XDestroyImage(x);

@@ -61,8 +61,8 @@ int Shell(const std::string& command) {
 }
 
 std::string SampleText(std::size_t size) {
-  static const char* const kWords[] = {"Vorpa ", "packt ", "Dateien ", "und ", "Ordner ",
-                                       "backup ", "restore ", "stream ", "block ", "42\n"};
+  static const char* const kWords[] = {"Vorpa ",  "packt ",   "Dateien ", "und ",   "Ordner ",
+                                       "backup ", "restore ", "stream ",  "block ", "42\n"};
   std::string text;
   text.reserve(size + 16);
   unsigned state = 12345;

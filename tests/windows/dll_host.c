@@ -34,7 +34,8 @@ static FARPROC Export(HMODULE module, int ordinal, const char* name) {
 }
 
 static int WriteFileBytes(const wchar_t* path, const char* bytes, DWORD size) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   DWORD written = 0;
   int ok;
   if (file == INVALID_HANDLE_VALUE) return 0;
@@ -89,8 +90,8 @@ int wmain(int argc, wchar_t** argv) {
   static const wchar_t* const kFiles[] = {L"eins.txt", L"Gr\u00FC\u00DFe.dat", L"sub\\tief.bin",
                                           L"sub\\leer.txt"};
   static const DWORD kSizes[] = {100000, 3000, 250000, 0};
-  wchar_t source[MAX_PATH], restored[MAX_PATH], target[MAX_PATH], path[MAX_PATH],
-      other[MAX_PATH], archive[MAX_PATH];
+  wchar_t source[MAX_PATH], restored[MAX_PATH], target[MAX_PATH], path[MAX_PATH], other[MAX_PATH],
+      archive[MAX_PATH];
   HMODULE module;
   FileFunction compressFile, uncompressFile;
   PackFunction compressTarBZip;

@@ -18,7 +18,9 @@ class PipelineOnWindowsTest : public PipelineTest {
     PipelineTest::SetUp();
     std::filesystem::create_directory(Native("target"));
   }
-  std::int32_t RestoreInto(const std::u16string& archive) { return Restore(archive, Path("target")); }
+  std::int32_t RestoreInto(const std::u16string& archive) {
+    return Restore(archive, Path("target"));
+  }
 };
 
 // A handle of another program: CreateFileW itself, not the library's CFile.
@@ -43,8 +45,9 @@ TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByT
   WriteBytes(Native("target/shot.png"), "OLD");
   CForeignHolder holder(Native("target/shot.png"));
   ASSERT_TRUE(holder.IsOpen());
-  EXPECT_EQ(RestoreInto(CompressedPackage(Package({FileRecord(u"shot.png", "NEW")}), "day.pak.bz2")),
-            VORPA_STEP_4)
+  EXPECT_EQ(
+      RestoreInto(CompressedPackage(Package({FileRecord(u"shot.png", "NEW")}), "day.pak.bz2")),
+      VORPA_STEP_4)
       << "not readable to compare sizes, then not writable";
   holder.Close();
   EXPECT_EQ(ReadBytes(Native("target/shot.png")), "OLD");
@@ -54,12 +57,13 @@ TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByT
 
 TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
   const auto archive = CompressedPackage(Package({
-      FileRecord(u"c:drive-relative.txt", "x"),
-      FileRecord(u"notes.txt:hidden", "x"),
-      FileRecord(u"drive-rooted.txt", "x", u"C:\\"),
-      FileRecord(u"stream-folder.txt", "x", u"sub:stream\\"),
-      FileRecord(u"fine.txt", "kept"),
-  }), "day.pak.bz2");
+                                             FileRecord(u"c:drive-relative.txt", "x"),
+                                             FileRecord(u"notes.txt:hidden", "x"),
+                                             FileRecord(u"drive-rooted.txt", "x", u"C:\\"),
+                                             FileRecord(u"stream-folder.txt", "x", u"sub:stream\\"),
+                                             FileRecord(u"fine.txt", "kept"),
+                                         }),
+                                         "day.pak.bz2");
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 4);
   EXPECT_EQ(ListFiles(Native("target")), (Listing{{"fine.txt", "kept"}}));
@@ -69,18 +73,18 @@ TEST_F(PipelineOnWindowsTest, EntryNamesWithAColonAreRefusedAsDrivesOrStreams) {
 
 TEST_F(PipelineOnWindowsTest, EntryNamesThatAreDeviceNamesAreRefused) {
   const auto archive = CompressedPackage(Package({
-      FileRecord(u"NUL", "lost"),
-      FileRecord(u"con.txt", "lost"),
-      FileRecord(u"Com1 .log", "lost"),
-      FileRecord(u"lpt9", "lost"),
-      FileRecord(u"data.txt", "lost", u"aux\\"),
-      FileRecord(u"COM0.txt", "kept"),
-      FileRecord(u"console.txt", "kept"),
-  }), "day.pak.bz2");
+                                             FileRecord(u"NUL", "lost"),
+                                             FileRecord(u"con.txt", "lost"),
+                                             FileRecord(u"Com1 .log", "lost"),
+                                             FileRecord(u"lpt9", "lost"),
+                                             FileRecord(u"data.txt", "lost", u"aux\\"),
+                                             FileRecord(u"COM0.txt", "kept"),
+                                             FileRecord(u"console.txt", "kept"),
+                                         }),
+                                         "day.pak.bz2");
   EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
   EXPECT_EQ(beeps, 5);
-  EXPECT_EQ(ListFiles(Native("target")),
-            (Listing{{"COM0.txt", "kept"}, {"console.txt", "kept"}}));
+  EXPECT_EQ(ListFiles(Native("target")), (Listing{{"COM0.txt", "kept"}, {"console.txt", "kept"}}));
 }
 
 TEST_F(PipelineOnWindowsTest, AUncFolderPathOfAShareThatIsNotThereFailsTheWalk) {

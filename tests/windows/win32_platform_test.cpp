@@ -75,10 +75,10 @@ TEST_F(Win32PlatformTest, EightBitStringsUseTheAnsiCodePage) {
   std::string bytes;
   for (int b = 0x20; b <= 0xFF; ++b) bytes += static_cast<char>(b);
   wchar_t expected[256] = {};
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                           expected, 256);
+  const int length =
+      ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), expected, 256);
   EXPECT_EQ(AnsiToWide(bytes), std::u16string(reinterpret_cast<const char16_t*>(expected),
-                                               static_cast<std::size_t>(length)));
+                                              static_cast<std::size_t>(length)));
   if (::GetACP() == 1252) EXPECT_EQ(AnsiToWide("\x80"), u"\u20AC");
 }
 

@@ -37,8 +37,8 @@ bool OpenParentBeneath(const std::string& nativeBase, std::string_view nativeRel
       return false;
     }
   }
-  CPosixDescriptor folder(::open(nativeBase.empty() ? "." : nativeBase.c_str(),
-                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+  CPosixDescriptor folder(
+      ::open(nativeBase.empty() ? "." : nativeBase.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.IsValid()) return false;
   for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
     const std::string name(levels[i]);

@@ -62,9 +62,7 @@ bool TranslateEvent(const x11::Connection& c, XEvent& event, Message& message) {
   const WindowHandle hWnd = HandleOf(event.xany.window);
   if (!hWnd) return false;
   switch (event.type) {
-    case Expose:
-      NativeOf(hWnd)->m_bNeedsPaint = true;
-      return false;
+    case Expose: NativeOf(hWnd)->m_bNeedsPaint = true; return false;
     case ClientMessage:
       if (event.xclient.message_type == c.atoms.wmProtocols &&
           static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.wmDeleteWindow) {
@@ -78,8 +76,7 @@ bool TranslateEvent(const x11::Connection& c, XEvent& event, Message& message) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -90,9 +90,8 @@ bool LockForShare(int fd, ShareMode share, bool bWrites) {
 
 [[noreturn]] void Raise(const char* what, const std::u16string& path) {
   const int error = errno;
-  throw CFileException(std::string(what) + " (" + Utf16ToUtf8Lossy(path) + "): " +
-                           std::strerror(error),
-                       error);
+  throw CFileException(
+      std::string(what) + " (" + Utf16ToUtf8Lossy(path) + "): " + std::strerror(error), error);
 }
 
 }  // namespace
@@ -154,8 +153,8 @@ int OpenSharedWith(Opener open, const OpenRequest& request, ShareClaim*& claim) 
              !LockForShare(fd, request.share, request.bWrites)) {
     error = kSharingViolation;
   } else {
-    claim = ShareTable().Claim({info.st_dev, info.st_ino, request.bReads, request.bWrites,
-                                request.share});
+    claim = ShareTable().Claim(
+        {info.st_dev, info.st_ino, request.bReads, request.bWrites, request.share});
     if (!claim) error = kSharingViolation;
   }
   if (error == 0 && request.bWrites && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
@@ -172,7 +171,7 @@ int OpenSharedWith(Opener open, const OpenRequest& request, ShareClaim*& claim) 
 
 int OpenShared(const std::string& native, const OpenRequest& request, ShareClaim*& claim) {
   return OpenSharedWith([&](int flags) { return ::open(native.c_str(), flags, 0666); }, request,
-                    claim);
+                        claim);
 }
 
 }  // namespace

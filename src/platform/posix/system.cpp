@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/system.h"
 #include "platform/posix/x11_display.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 namespace vorpa::platform::backend {

@@ -141,9 +141,8 @@ bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t millisec
 }
 
 bool KillWindowTimer(WindowHandle hWnd, std::uintptr_t id) {
-  return std::erase_if(Queue().timers, [&](const Timer& t) {
-           return t.hWnd == hWnd && t.id == id;
-         }) > 0;
+  return std::erase_if(Queue().timers,
+                       [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; }) > 0;
 }
 
 }  // namespace vorpa::platform

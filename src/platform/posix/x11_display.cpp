@@ -23,12 +23,9 @@ ThreadConnection& ThisThread() {
 
 Atoms InternAtoms(Display* display) {
   return {
-      XInternAtom(display, "WM_PROTOCOLS", False),
-      XInternAtom(display, "WM_DELETE_WINDOW", False),
-      XInternAtom(display, "_NET_WM_NAME", False),
-      XInternAtom(display, "_NET_WM_PID", False),
-      XInternAtom(display, "UTF8_STRING", False),
-      XInternAtom(display, "_MOTIF_WM_HINTS", False),
+      XInternAtom(display, "WM_PROTOCOLS", False), XInternAtom(display, "WM_DELETE_WINDOW", False),
+      XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "_NET_WM_PID", False),
+      XInternAtom(display, "UTF8_STRING", False),  XInternAtom(display, "_MOTIF_WM_HINTS", False),
   };
 }
 

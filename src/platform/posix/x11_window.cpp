@@ -59,11 +59,11 @@ std::unique_ptr<CX11Window> CX11Window::Create(const Rect& outer, const Insets& 
   attributes.event_mask = ExposureMask | KeyPressMask | StructureNotifyMask;
   const int width = std::max(outer.Width() - frame.left - frame.right, 1);
   const int height = std::max(outer.Height() - frame.top - frame.bottom, 1);
-  const Window window = XCreateWindow(
-      display, RootWindow(display, connection->screen), outer.left + frame.left,
-      outer.top + frame.top, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask,
-      &attributes);
+  const Window window =
+      XCreateWindow(display, RootWindow(display, connection->screen), outer.left + frame.left,
+                    outer.top + frame.top, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
   if (!window) {
     ReleaseConnection();
     return nullptr;
@@ -127,8 +127,8 @@ Rect CX11Window::OuterRect() const {
   int x = 0;
   int y = 0;
   Window child;
-  XTranslateCoordinates(display, m_window, RootWindow(display, m_connection.screen), 0, 0, &x,
-                        &y, &child);
+  XTranslateCoordinates(display, m_window, RootWindow(display, m_connection.screen), 0, 0, &x, &y,
+                        &child);
   const int left = x - m_frame.left;
   const int top = y - m_frame.top;
   return {left, top, left + m_nOuterWidth, top + m_nOuterHeight};

@@ -28,8 +28,8 @@ HANDLE NativeHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(hand
 
 // The one error translator of the backend's file class.
 [[noreturn]] void Raise(const char* what, const std::u16string& path, DWORD error) {
-  throw CFileException(std::string(what) + " (" + Utf16ToUtf8Lossy(path) +
-                           "): Windows error " + std::to_string(error),
+  throw CFileException(std::string(what) + " (" + Utf16ToUtf8Lossy(path) + "): Windows error " +
+                           std::to_string(error),
                        static_cast<int>(error));
 }
 
@@ -153,7 +153,8 @@ void CFile::Write(const void* buffer, std::size_t count) {
 }
 
 void CFile::Flush() {
-  if (FileOperationFails(FileOperation::kFlush)) Raise("flush failed", m_strPath, ERROR_WRITE_FAULT);
+  if (FileOperationFails(FileOperation::kFlush))
+    Raise("flush failed", m_strPath, ERROR_WRITE_FAULT);
   if (::FlushFileBuffers(NativeHandle(m_hFile))) return;
   const DWORD error = ::GetLastError();
   if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return;  // a device
@@ -166,7 +167,8 @@ void CFile::Close() {
   NoteFileClosed();
   const bool bClosed = ::CloseHandle(handle) != 0;
   const DWORD error = bClosed ? ERROR_WRITE_FAULT : ::GetLastError();
-  if (FileOperationFails(FileOperation::kClose) || !bClosed) Raise("close failed", m_strPath, error);
+  if (FileOperationFails(FileOperation::kClose) || !bClosed)
+    Raise("close failed", m_strPath, error);
 }
 
 std::u16string CFile::GetFileName() const { return FileNameOf(m_strPath); }

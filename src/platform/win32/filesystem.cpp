@@ -15,9 +15,8 @@ namespace {
 constexpr std::int64_t kEpochIn100ns = 116444736000000000LL;  // 1601 to 1970
 
 std::int64_t SecondsSince1970(const FILETIME& time) {
-  const std::int64_t ticks =
-      static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
-                                time.dwLowDateTime);
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
   if (ticks == 0) return 0;  // not reported
   const std::int64_t since = ticks - kEpochIn100ns;
   // Floor division, so that times before 1970 round down as on POSIX.
@@ -50,8 +49,8 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
   WIN32_FIND_DATAW data{};
   win32::CWin32FindHandle search(::FindFirstFileW(native->c_str(), &data));
   if (search.IsValid()) {
-    Fill(status, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
-         data.ftCreationTime, data.ftLastWriteTime, data.ftLastAccessTime);
+    Fill(status, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftCreationTime,
+         data.ftLastWriteTime, data.ftLastAccessTime);
     return true;
   }
   // A drive's root is no entry of any folder: the search does not list it.

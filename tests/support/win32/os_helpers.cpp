@@ -31,9 +31,9 @@ CScopedTempFolder::~CScopedTempFolder() {
 
 void SetFileTimes(const std::filesystem::path& file, std::int64_t accessTime,
                   std::int64_t writeTime) {
-  const HANDLE handle = ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   const FILETIME access = FileTimeOf(accessTime);
   const FILETIME write = FileTimeOf(writeTime);
