@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "progress/progress_dlg.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace {
 

@@ -2,20 +2,16 @@
 
 #include <utility>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "platform/text.h"
-#include "progress/notifications.h"
 #include "progress/progress_texts.h"
-#include "progress/registry.h"
 
 namespace vorpa::cli {
 namespace {
 
 constexpr auto kMinimumInterval = std::chrono::milliseconds(50);
 constexpr int kBarCells = 24;
-constexpr std::uint32_t kNotifications[] = {
-    WM_BZ_PACK_PROGRESS, WM_BZ_PACK_DONE,   WM_BZ_UNPACK_PROGRESS,
-    WM_BZ_UNPACK_DONE,   WM_TAR_FILE_ADDED, WM_TAR_FILE_EXTRACTED,
-    WM_BZ_ERROR};
 
 std::string Bar(int percent) {
   const int filled = percent * kBarCells / 100;
@@ -71,7 +67,7 @@ CProgressLine::~CProgressLine() {
 
 bool CProgressLine::Attach() {
   if (!GetSafeHwnd() && !CreateMessageWindow()) return false;
-  for (std::uint32_t id : kNotifications) NotifyRegister(this, id);
+  for (std::uint32_t id : kAllNotifications) NotifyRegister(this, id);
   return true;
 }
 

@@ -8,8 +8,8 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "progress/notifications.h"
-#include "progress/registry.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

@@ -6,8 +6,8 @@
 #include "package/tar_archive.h"
 #include "platform/folder_search.h"
 #include "platform/path.h"
-#include "progress/notifications.h"
-#include "progress/registry.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/path.h"
-#include "progress/notifications.h"
-#include "progress/registry.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 

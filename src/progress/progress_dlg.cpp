@@ -1,10 +1,10 @@
 #include "progress/progress_dlg.h"
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "platform/text.h"
-#include "progress/notifications.h"
 #include "progress/progress_paint.h"
 #include "progress/progress_texts.h"
-#include "progress/registry.h"
 
 namespace vorpa {
 
@@ -52,7 +52,7 @@ bool CProgressDlg::Create() {
   platform::CenterWindow(hWnd, m_wndDesktop.GetSafeHwnd());
   m_nPercent = 0;
   m_strText.clear();
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyRegister(this, id);
+  for (std::uint32_t id : kAllNotifications) NotifyRegister(this, id);
   platform::ShowWindow(hWnd, platform::kSwShow);
   return true;
 }

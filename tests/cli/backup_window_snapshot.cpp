@@ -8,9 +8,9 @@
 
 #include "platform/text.h"
 #include "platform/window.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "progress/progress_texts.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 #include "vorpa.h"
 
 namespace {

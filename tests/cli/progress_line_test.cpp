@@ -4,8 +4,8 @@
 
 #include "cli/progress_line.h"
 #include "codec/codec_texts.h"
-#include "progress/notifications.h"
-#include "progress/registry.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 
 namespace vorpa::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codec/bzip2_codec.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 

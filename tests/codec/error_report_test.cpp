@@ -4,7 +4,7 @@
 
 #include "codec_fixture.h"
 #include "platform/system.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace vorpa::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "package/tar_archive.h"
 #include "pipeline_fixture.h"
 #include "platform/file_faults.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "support/bzip2_reference.h"
 #include "support/os_helpers.h"
 

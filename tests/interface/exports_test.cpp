@@ -2,7 +2,7 @@
 // untrimmed string handed to the codec, and no failure crossing the boundary.
 #include <gtest/gtest.h>
 
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 #include "vorpa.h"

@@ -10,7 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_faults.h"
 #include "platform/text.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 
 namespace vorpa::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/dialog.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "progress/progress_dlg.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

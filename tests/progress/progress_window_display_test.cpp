@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/memory_canvas.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 #include "x11_probe.h"
 
 namespace vorpa {

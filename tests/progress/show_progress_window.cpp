@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 #include "progress/progress_dlg.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace vorpa::test {
 namespace {

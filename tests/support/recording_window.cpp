@@ -1,7 +1,7 @@
 #include "support/recording_window.h"
 
-#include "progress/notifications.h"
-#include "progress/registry.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 
 namespace vorpa::test {
 

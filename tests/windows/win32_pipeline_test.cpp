@@ -7,7 +7,7 @@
 
 #include "interface/pipeline_fixture.h"
 #include "platform/file_faults.h"
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 
 namespace vorpa::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "progress/notifications.h"
+#include "notify/notifications.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

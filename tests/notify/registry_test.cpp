@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/window.h"
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

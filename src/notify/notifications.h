@@ -22,4 +22,10 @@ constexpr std::uint32_t WM_TAR_FILE_EXTRACTED = platform::kWmUser + 106;
 // wParam: address of the codec's German text for the failure; lParam: 0.
 constexpr std::uint32_t WM_BZ_ERROR = platform::kWmUser + 107;
 
+// All seven, for a display that listens to every one.
+constexpr std::uint32_t kAllNotifications[] = {
+    WM_BZ_PACK_PROGRESS, WM_BZ_PACK_DONE,   WM_BZ_UNPACK_PROGRESS,
+    WM_BZ_UNPACK_DONE,   WM_TAR_FILE_ADDED, WM_TAR_FILE_EXTRACTED,
+    WM_BZ_ERROR};
+
 }  // namespace vorpa

@@ -1,4 +1,4 @@
-#include "progress/registry.h"
+#include "notify/registry.h"
 
 #include <vector>
 
