@@ -29,11 +29,6 @@ bool IsFolder(const std::string& native) {
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::u16string WithSeparator(std::u16string folder) {
-  if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
-  return folder;
-}
-
 }  // namespace
 
 bool GetFileStatus(const std::u16string& path, FileStatus& status) {
