@@ -18,11 +18,16 @@ constexpr std::uint16_t kDwordLength = 0xFFFF;
 }  // namespace
 
 CArchiveStream::CArchiveStream(platform::CFile& file, Direction direction)
-    : m_file(file),
+    : m_pFile(&file),
       m_direction(direction),
       m_pBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {
-  if (IsLoading()) m_nFileLeft = file.GetLength();
+  if (IsLoading()) m_nFileLeft = m_nFileLength = file.GetLength();
 }
+
+CArchiveStream::CArchiveStream(CByteSink& sink)
+    : m_pSink(&sink),
+      m_direction(Direction::kStore),
+      m_pBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
 
 void CArchiveStream::PutByte(std::uint8_t value) {
   if (m_nPos == kBufferSize) WriteBuffer();
@@ -44,7 +49,7 @@ void CArchiveStream::PutBlock(const void* data, std::size_t size) {
   if (size > kBufferSize - m_nPos) {
     WriteBuffer();
     if (size >= kBufferSize) {  // straight to the file, not through the buffer
-      m_file.Write(bytes, size);
+      Emit(bytes, size);
       return;
     }
   }
@@ -80,12 +85,20 @@ void CArchiveStream::Flush() {
 }
 
 void CArchiveStream::WriteBuffer() {
-  if (m_nPos > 0) m_file.Write(m_pBuffer.get(), m_nPos);
+  if (m_nPos > 0) Emit(m_pBuffer.get(), m_nPos);
   m_nPos = 0;
 }
 
+void CArchiveStream::Emit(const void* data, std::size_t size) {
+  if (m_pSink) {
+    m_pSink->Write(data, size);
+  } else {
+    m_pFile->Write(data, size);
+  }
+}
+
 std::size_t CArchiveStream::ReadFile(void* data, std::size_t size) {
-  const std::size_t got = m_file.Read(data, size);
+  const std::size_t got = m_pFile->Read(data, size);
   m_nFileLeft = got < size ? 0 : m_nFileLeft - std::min<std::uint64_t>(got, m_nFileLeft);
   return got;
 }
@@ -137,6 +150,19 @@ std::size_t CArchiveStream::GetBlock(void* data, std::size_t size) {
 
 void CArchiveStream::RequireLeft(std::uint64_t count) const {
   if (BytesLeft() < count) RaiseEndOfData();
+}
+
+void CArchiveStream::Skip(std::uint64_t count) {
+  RequireLeft(count);
+  const std::size_t buffered = m_nEnd - m_nPos;
+  if (count <= buffered) {
+    m_nPos += static_cast<std::size_t>(count);
+    return;
+  }
+  const std::uint64_t target = Position() + count;
+  m_pFile->Seek(target);
+  m_nPos = m_nEnd = 0;
+  m_nFileLeft = m_nFileLength - target;
 }
 
 CArchiveStream::Length CArchiveStream::GetLength() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/byte_sink.h"
 #include "platform/file.h"
 
 namespace vorpa {
@@ -34,6 +35,8 @@ class CArchiveStream {
   // The file must stay open while the stream is used; a loading stream
   // expects it freshly opened, at its start.
   CArchiveStream(platform::CFile& file, Direction direction);
+  // Storing into `sink`, which must outlive the stream.
+  explicit CArchiveStream(CByteSink& sink);
   // Drops what is buffered: a destructor cannot report a failed write, so
   // storing callers call Flush.
   ~CArchiveStream() = default;
@@ -68,6 +71,10 @@ class CArchiveStream {
   // Raises kEndOfData unless at least `count` bytes are left, so that a
   // length read from a file reserves no memory the file cannot fill.
   void RequireLeft(std::uint64_t count) const;
+  // Loading: the offset in the file of the next byte to get.
+  std::uint64_t Position() const { return m_nFileLength - BytesLeft(); }
+  // Loading: passes over `count` bytes; kEndOfData when fewer are left.
+  void Skip(std::uint64_t count);
 
  private:
   struct Length {
@@ -78,14 +85,17 @@ class CArchiveStream {
   void PutLength(std::size_t length);
   void Buffer(std::size_t count);  // at least `count` bytes buffered, or kEndOfData
   void WriteBuffer();
+  void Emit(const void* data, std::size_t size);
   std::size_t ReadFile(void* data, std::size_t size);
 
-  platform::CFile& m_file;
+  platform::CFile* m_pFile = nullptr;  // loading, or storing into a file
+  CByteSink* m_pSink = nullptr;        // storing elsewhere
   Direction m_direction;
   std::unique_ptr<std::uint8_t[]> m_pBuffer;
   std::size_t m_nPos = 0;  // storing: bytes buffered; loading: next byte to get
   std::size_t m_nEnd = 0;  // loading: bytes buffered
   std::uint64_t m_nFileLeft = 0;
+  std::uint64_t m_nFileLength = 0;
 };
 
 }  // namespace vorpa

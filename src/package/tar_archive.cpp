@@ -3,14 +3,13 @@
 #include <new>
 
 #include "package/archive_stream.h"
+#include "package/entry_record.h"
 #include "platform/file.h"
 
 namespace vorpa {
 namespace {
 
 constexpr double kVersion = 1.0;
-// The smallest record: two empty 8-bit strings, the size and three times.
-constexpr std::uint64_t kSmallestRecord = 1 + 4 + 1 + 3 * 4;
 
 }  // namespace
 

@@ -53,7 +53,10 @@ class CTarArchive {
   const std::u16string& GetBaseFolder() const { return m_strBaseFolder; }
 
  private:
-  bool AddFile(const std::u16string& folder, const std::u16string& name);
+  class CCaptureWalk;  // the walk behind AddFolder
+  // Captures `folder` + `name` as a new entry of relative folder `relative`.
+  bool AddFile(const std::u16string& folder, const std::u16string& relative,
+               const std::u16string& name);
   void Clear();
 
   std::vector<CTarEntry> m_entries;

@@ -5,6 +5,7 @@
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "package/archive_stream.h"
+#include "package/entry_record.h"
 #include "package/placement.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -50,23 +51,20 @@ void CTarEntry::Store(CArchiveStream& ar) const {
   if (m_nSize > 0 && !m_pData) {
     throw CArchiveException(CArchiveException::Cause::kBadFormat, "entry without contents");
   }
-  ar.PutString(m_strName);
-  ar.PutDword(static_cast<std::uint32_t>(m_nSize));
-  ar.PutString(m_strFolder);
-  ar.PutTime(m_timeCreated);
-  ar.PutTime(m_timeModified);
-  ar.PutTime(m_timeAccessed);
+  StoreRecordHead(ar, m_strName, m_nSize, m_strFolder,
+                  {m_timeCreated, m_timeModified, m_timeAccessed});
   if (m_nSize > 0) ar.PutBlock(m_pData.get(), static_cast<std::size_t>(m_nSize));
 }
 
 void CTarEntry::Load(CArchiveStream& ar) {
   Reset();
-  m_strName = ar.GetString();
-  m_nSize = static_cast<std::int32_t>(ar.GetDword());
-  m_strFolder = ar.GetString();
-  m_timeCreated = ar.GetTime();
-  m_timeModified = ar.GetTime();
-  m_timeAccessed = ar.GetTime();
+  EntryRecord head = LoadRecordHead(ar);
+  m_strName = std::move(head.strName);
+  m_nSize = head.nSize;
+  m_strFolder = std::move(head.strFolder);
+  m_timeCreated = head.times.created;
+  m_timeModified = head.times.modified;
+  m_timeAccessed = head.times.accessed;
   if (m_nSize <= 0) return;
   ar.RequireLeft(static_cast<std::uint64_t>(m_nSize));
   auto data = Contents(m_nSize);

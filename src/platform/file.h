@@ -55,6 +55,8 @@ class CFile {
   int LastOpenError() const { return m_nLastOpenError; }
 
   std::uint64_t GetLength() const;
+  // Moves to `offset` bytes from the start; raises when the file cannot.
+  void Seek(std::uint64_t offset);
   // Up to `count` bytes; fewer only at the end of the file, 0 there.
   std::size_t Read(void* buffer, std::size_t count);
   // All `count` bytes or CFileException (a full disk is a failure).

@@ -229,6 +229,12 @@ std::uint64_t CFile::GetLength() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+void CFile::Seek(std::uint64_t offset) {
+  if (::lseek(static_cast<int>(m_hFile), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Raise("seek failed", m_strPath);
+  }
+}
+
 std::size_t CFile::Read(void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;

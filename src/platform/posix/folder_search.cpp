@@ -6,6 +6,7 @@
 
 #include "platform/folder_search.h"
 #include "platform/posix/native_path.h"
+#include "platform/text.h"
 
 namespace vorpa::platform {
 
@@ -52,6 +53,7 @@ bool CFolderSearch::Next(FolderItem& item) {
     item.strName = std::move(*name);
   } else {
     item.bRepresentable = false;
+    item.strShownName = Utf8ToUtf16Lossy(entry->d_name);
   }
   Classify(::dirfd(m_pState->pDir), entry->d_name, item);
   return true;

@@ -119,6 +119,14 @@ std::uint64_t CFile::GetLength() const {
   return static_cast<std::uint64_t>(high) << 32 | low;
 }
 
+void CFile::Seek(std::uint64_t offset) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  if (!::SetFilePointerEx(NativeHandle(m_hFile), distance, nullptr, FILE_BEGIN)) {
+    RaiseLast("seek failed", m_strPath);
+  }
+}
+
 std::size_t CFile::Read(void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
   if (FileOperationFails(FileOperation::kRead)) Raise("read failed", m_strPath, ERROR_READ_FAULT);

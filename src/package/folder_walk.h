@@ -1,0 +1,52 @@
+// The depth-first walk over a folder tree, in the order the platform lists
+// names, shared by the collection's AddFolder and the tool's streaming
+// backup so both see the same files in the same order. Links to folders are
+// not entered, so no cycle can form. Package layer.
+#pragma once
+
+#include <string>
+
+#include "platform/folder_search.h"
+
+namespace vorpa {
+
+// What the walk passes over instead of handing it on as a file.
+enum class PassedOver {
+  kUnrepresentableName,  // not valid UTF-8, or holding a backslash
+  kLinkToFolder,
+  kSpecialFile,       // a pipe, socket or device: no contents
+  kFolderNotEntered,  // a sub-folder of a walk without recursion
+  kUnreadableFolder,  // a sub-folder that cannot be listed
+};
+
+class CFolderWalk {
+ public:
+  virtual ~CFolderWalk() = default;
+
+  // Walks `folder` (separators '\' or '/'), recursing when asked. `base` is
+  // the folder that relative folders are counted from; it ends with a
+  // separator. False when a hook stops the walk, when the path holds two
+  // separators in a row, or when memory runs out. A top folder that cannot
+  // be listed is walked as empty.
+  bool Walk(const std::u16string& folder, const std::u16string& base, bool bRecurse);
+
+  // The path with a separator at its end, '/' turned into '\': the form
+  // every folder of the walk has.
+  static std::u16string FolderForm(const std::u16string& folder);
+
+ protected:
+  // A file (or a link to something that is no folder) named `name` in
+  // `folder`, whose relative folder is `relative`. False stops the walk.
+  virtual bool OnFile(const std::u16string& folder, const std::u16string& relative,
+                      const std::u16string& name) = 0;
+  // `path` is the item's full path; for an unrepresentable name, its
+  // folder followed by the name as far as it can be shown. False stops.
+  virtual bool OnPassedOver(const std::u16string& /*path*/, PassedOver /*why*/) { return true; }
+
+ private:
+  bool WalkLevel(const std::u16string& path, const std::u16string& base, bool bRecurse, bool bTop);
+  bool Visit(const std::u16string& path, const std::u16string& base, const std::u16string& relative,
+             const platform::FolderItem& item, bool bRecurse);
+};
+
+}  // namespace vorpa
