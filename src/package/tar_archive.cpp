@@ -7,12 +7,6 @@
 #include "platform/file.h"
 
 namespace vorpa {
-namespace {
-
-constexpr double kVersion = 1.0;
-
-}  // namespace
-
 void CTarArchive::RemoveAll() { std::vector<CTarEntry>().swap(m_entries); }
 
 bool CTarArchive::SetSize(int count) {
@@ -39,7 +33,7 @@ void CTarArchive::Clear() {
 bool CTarArchive::Serialize(CArchiveStream& ar) {
   try {
     m_header.Serialize(ar);
-    if (m_header.GetVersion() != kVersion) {
+    if (!m_header.HasSupportedVersion()) {
       Clear();
       return false;
     }

@@ -20,6 +20,8 @@ class CTarHeader {
   // Bytes 9 to 11 read as a decimal number, as the C library's conversion
   // would in the "C" locale; 0 when they hold none.
   double GetVersion() const;
+  // The one version this library reads and writes.
+  bool HasSupportedVersion() const { return GetVersion() == 1.0; }
 
   const std::array<char, kLength>& GetBytes() const { return m_achMagic; }
 
