@@ -46,7 +46,7 @@ bool CFolderWalk::Visit(const std::u16string& path, const std::u16string& base,
   }
   if (item.bIsSpecial) return OnPassedOver(full, PassedOver::kSpecialFile);
   if (!item.bRepresentable) return OnPassedOver(full, PassedOver::kUnrepresentableName);
-  return OnFile(path, relative, item.strName);
+  return OnFile(path, relative, item);
 }
 
 bool CFolderWalk::WalkLevel(const std::u16string& folder, const std::u16string& base, bool bRecurse,
@@ -74,8 +74,8 @@ class CTarArchive::CCaptureWalk final : public CFolderWalk {
 
  private:
   bool OnFile(const std::u16string& folder, const std::u16string& relative,
-              const std::u16string& name) override {
-    return m_archive.AddFile(folder, relative, name);
+              const platform::FolderItem& item) override {
+    return m_archive.AddFile(folder, relative, item.strName);
   }
   bool OnPassedOver(const std::u16string&, PassedOver why) override {
     return why != PassedOver::kUnrepresentableName;

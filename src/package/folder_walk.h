@@ -35,10 +35,10 @@ class CFolderWalk {
   static std::u16string FolderForm(const std::u16string& folder);
 
  protected:
-  // A file (or a link to something that is no folder) named `name` in
+  // A file (or a link to something that is no folder) listed as `item` in
   // `folder`, whose relative folder is `relative`. False stops the walk.
   virtual bool OnFile(const std::u16string& folder, const std::u16string& relative,
-                      const std::u16string& name) = 0;
+                      const platform::FolderItem& item) = 0;
   // `path` is the item's full path; for an unrepresentable name, its
   // folder followed by the name as far as it can be shown. False stops.
   virtual bool OnPassedOver(const std::u16string& /*path*/, PassedOver /*why*/) { return true; }

@@ -13,6 +13,7 @@ struct FolderItem {
   bool bIsFolder = false;        // a folder, or a link to one
   bool bIsLinkToFolder = false;  // a link or junction that leads to a folder
   bool bIsSpecial = false;       // neither file nor folder: a pipe, socket or device
+  bool bIsDanglingLink = false;  // a link that leads nowhere (listed as a file)
   std::u16string strShownName;   // when not representable: the name as far as it can be shown
 };
 

@@ -13,6 +13,10 @@ namespace vorpa::platform {
 
 constexpr std::uint32_t kMbIconHand = 16;  // stop icon, a single OK button
 
+// The system's own words for an error code of the platform (errno, or
+// GetLastError's value), for messages to people.
+std::string SystemErrorText(int osError);
+
 void ErrorBeep();
 void Pause(std::uint32_t milliseconds);
 // Modal: returns when the user has closed it.

@@ -21,7 +21,10 @@ void Classify(int folderFd, const char* name, FolderItem& item) {
   if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone: a file
   if (S_ISLNK(info.st_mode)) {
     struct stat target {};
-    if (::fstatat(folderFd, name, &target, 0) != 0) return;  // dangling: a file
+    if (::fstatat(folderFd, name, &target, 0) != 0) {  // dangling: a file
+      item.bIsDanglingLink = true;
+      return;
+    }
     item.bIsFolder = item.bIsLinkToFolder = S_ISDIR(target.st_mode);
     item.bIsSpecial = !S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode);
     return;

@@ -6,11 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/posix/x11_display.h"
 #include "platform/system.h"
 #include "platform/text.h"
+
+namespace vorpa::platform {
+
+std::string SystemErrorText(int osError) { return std::strerror(osError); }
+
+}  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {
 namespace {

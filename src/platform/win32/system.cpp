@@ -1,7 +1,27 @@
 // The user-facing services on Win32.
 #include "platform/system.h"
 
+#include <string>
+
+#include "platform/text.h"
 #include "platform/win32/win32_api.h"
+
+namespace vorpa::platform {
+
+std::string SystemErrorText(int osError) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(osError), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string wide = win32::FromNative(text, length);
+  ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == u'\n' || wide.back() == u'\r' || wide.back() == u'.')) {
+    wide.pop_back();
+  }
+  return wide.empty() ? "error " + std::to_string(osError) : Utf16ToUtf8Lossy(wide);
+}
+
+}  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {
 

@@ -1,0 +1,94 @@
+#include "package/backup_plan.h"
+
+#include <cerrno>
+
+#include "package/tar_entry.h"
+#include "platform/file.h"
+
+namespace vorpa {
+namespace {
+
+// The platform reports a missing file with ENOENT on POSIX and
+// ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND (2, 3) on Windows.
+bool MeansGone(int osError) { return osError == ENOENT || osError == 2 || osError == 3; }
+
+}  // namespace
+
+bool CBackupPlan::Make(const std::u16string& folder, bool bRecurse, Exclusion exclude) {
+  m_exclude = std::move(exclude);
+  return Walk(folder, FolderForm(folder), bRecurse);
+}
+
+const std::u16string& CBackupPlan::FolderPathOf(const PlannedFile& file) const {
+  return m_folders[file.nFolder].strPath;
+}
+
+const std::u16string& CBackupPlan::RelativeFolderOf(const PlannedFile& file) const {
+  return m_folders[file.nFolder].strRelative;
+}
+
+std::u16string CBackupPlan::PathOf(const PlannedFile& file) const {
+  return FolderPathOf(file) + file.strName;
+}
+
+LeftOutFile CBackupPlan::Classify(const std::u16string& path, int osError) {
+  if (MeansGone(osError)) return {path, LeftOutReason::kVanished, osError};
+  return {path, LeftOutReason::kNotReadable, osError};
+}
+
+bool CBackupPlan::OnFile(const std::u16string& folder, const std::u16string& relative,
+                         const platform::FolderItem& item) {
+  if (m_exclude && m_exclude(relative + item.strName)) return true;
+  Plan(FolderIndex(folder, relative), item.strName, item.bIsDanglingLink);
+  return true;
+}
+
+// Looked at now, so that the package's count holds only files that can be
+// read; the backup opens each again when it stores it.
+void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name, bool bDanglingLink) {
+  const std::u16string path = m_folders[folder].strPath + name;
+  if (bDanglingLink) {
+    m_leftOut.push_back({path, LeftOutReason::kDanglingLink});
+    return;
+  }
+  platform::FileStatus status;
+  if (!platform::GetFileStatus(path, status)) {
+    m_leftOut.push_back({path, LeftOutReason::kVanished});
+    return;
+  }
+  if (status.nSize >= CTarEntry::kSizeLimit) {
+    m_leftOut.push_back({path, LeftOutReason::kTooLarge});
+    return;
+  }
+  platform::CFile probe;
+  if (!probe.OpenForReading(path, platform::ShareMode::kReadWrite)) {
+    m_leftOut.push_back(Classify(path, probe.LastOpenError()));
+    return;
+  }
+  m_files.push_back({folder, name, status});
+}
+
+bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
+  switch (why) {
+    case PassedOver::kUnrepresentableName:
+      m_leftOut.push_back({path, LeftOutReason::kUnrepresentableName});
+      break;
+    case PassedOver::kLinkToFolder: ++m_passedOver.nLinksToFolders; break;
+    case PassedOver::kSpecialFile: ++m_passedOver.nSpecialFiles; break;
+    case PassedOver::kFolderNotEntered: ++m_passedOver.nFoldersNotEntered; break;
+    case PassedOver::kUnreadableFolder:
+      m_leftOut.push_back({path, LeftOutReason::kFolderNotReadable});
+      break;
+  }
+  return true;
+}
+
+std::uint32_t CBackupPlan::FolderIndex(const std::u16string& folder,
+                                       const std::u16string& relative) {
+  if (m_folders.empty() || m_folders.back().strPath != folder) {
+    m_folders.push_back({folder, relative});
+  }
+  return static_cast<std::uint32_t>(m_folders.size() - 1);
+}
+
+}  // namespace vorpa

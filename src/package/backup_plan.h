@@ -1,0 +1,86 @@
+// What a streaming backup of a folder stores, decided before a byte of the
+// package is written (its count comes first): every file the walk meets
+// that can be stored, in walk order, and every one that cannot, with the
+// reason. Names and statuses only, no contents: memory grows with the
+// number of files, not with their bytes. Package layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "package/folder_walk.h"
+#include "platform/filesystem.h"
+
+namespace vorpa {
+
+enum class LeftOutReason {
+  kUnrepresentableName,  // not UTF-8, or holding a backslash
+  kDanglingLink,
+  kTooLarge,     // 2 GiB or more: the format's size is a signed 32-bit number
+  kNotReadable,  // nOsError says why
+  kVanished,     // gone between listing and looking
+  kFolderNotReadable,  // a sub-folder that cannot be listed, with all it holds
+};
+
+struct LeftOutFile {
+  std::u16string strPath;
+  LeftOutReason reason;
+  int nOsError = 0;
+};
+
+// What the format cannot hold, passed over without failing the backup.
+struct PassedOverCounts {
+  std::uint64_t nLinksToFolders = 0;
+  std::uint64_t nSpecialFiles = 0;  // pipes, sockets, devices
+  std::uint64_t nFoldersNotEntered = 0;
+};
+
+struct PlannedFile {
+  std::uint32_t nFolder;  // index into the plan's folders
+  std::u16string strName;
+  platform::FileStatus status;  // as the plan saw it
+};
+
+class CBackupPlan final : private CFolderWalk {
+ public:
+  // Relative paths (folder + name, backslashes) for which this is true are
+  // left out silently, as if they did not exist.
+  using Exclusion = std::function<bool(const std::u16string& relativePath)>;
+
+  // Walks `folder` as the collection's AddFolder does. False only when the
+  // walk itself cannot run (two separators in a row, no memory).
+  bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {});
+
+  const std::vector<PlannedFile>& GetFiles() const { return m_files; }
+  const std::vector<LeftOutFile>& GetLeftOut() const { return m_leftOut; }
+  const PassedOverCounts& GetPassedOver() const { return m_passedOver; }
+  // The folder's full path (ending with a separator) and its relative form.
+  const std::u16string& FolderPathOf(const PlannedFile& file) const;
+  const std::u16string& RelativeFolderOf(const PlannedFile& file) const;
+  std::u16string PathOf(const PlannedFile& file) const;
+
+  // What a listed path's failure says of it now: gone, or unreadable.
+  static LeftOutFile Classify(const std::u16string& path, int osError);
+
+ private:
+  struct Folder {
+    std::u16string strPath;
+    std::u16string strRelative;
+  };
+
+  bool OnFile(const std::u16string& folder, const std::u16string& relative,
+              const platform::FolderItem& item) override;
+  void Plan(std::uint32_t folder, const std::u16string& name, bool bDanglingLink);
+  bool OnPassedOver(const std::u16string& path, PassedOver why) override;
+  std::uint32_t FolderIndex(const std::u16string& folder, const std::u16string& relative);
+
+  Exclusion m_exclude;
+  std::vector<Folder> m_folders;
+  std::vector<PlannedFile> m_files;
+  std::vector<LeftOutFile> m_leftOut;
+  PassedOverCounts m_passedOver;
+};
+
+}  // namespace vorpa

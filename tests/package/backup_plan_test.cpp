@@ -1,0 +1,132 @@
+// The streaming backup's plan on a real folder: what the format cannot hold
+// is named with its reason and the rest is planned, in the collection's
+// walk order.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "package/backup_plan.h"
+#include "package/tar_archive.h"
+#include "support/scratch_folder.h"
+
+namespace vorpa::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupPlanTest : public ScratchTest {
+ protected:
+  // Files the plan must take, in a tree the collection can also walk.
+  void MakeStorableTree() {
+    fs::create_directories(Native("tree/sub/deeper"));
+    WriteBytes(Native("tree/top.txt"), "top");
+    WriteBytes(Native("tree/sub/mid.txt"), SampleText(5000));
+    WriteBytes(Native("tree/sub/deeper/low.txt"), "low");
+    fs::create_directories(Native("tree/empty"));
+  }
+
+  // The tree's folder as the walk spells it: backslashes, one at the end.
+  std::u16string Tree() const { return CFolderWalk::FolderForm(Path("tree")); }
+
+  std::map<std::u16string, LeftOutReason> LeftOut(const CBackupPlan& plan) {
+    std::map<std::u16string, LeftOutReason> named;
+    for (const auto& file : plan.GetLeftOut()) named[file.strPath] = file.reason;
+    return named;
+  }
+};
+
+TEST_F(BackupPlanTest, PlansWhatTheCollectionCapturesInTheSameOrder) {
+  MakeStorableTree();
+  CTarArchive archive;
+  ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true));
+  ASSERT_EQ(plan.GetFiles().size(), static_cast<std::size_t>(archive.GetCount()));
+  for (int i = 0; i < archive.GetCount(); ++i) {
+    const PlannedFile& file = plan.GetFiles()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(file.strName, archive.GetAt(i).GetName());
+    EXPECT_EQ(plan.RelativeFolderOf(file), archive.GetAt(i).GetFolder());
+    EXPECT_EQ(file.status.nSize, static_cast<std::uint64_t>(archive.GetAt(i).GetSize()));
+  }
+  EXPECT_TRUE(plan.GetLeftOut().empty());
+}
+
+TEST_F(BackupPlanTest, NamesWhatCannotBeStoredAndPlansTheRest) {
+  MakeStorableTree();
+  fs::create_symlink(Native("nowhere"), Native("tree/dangling"));
+  fs::create_directory_symlink(Native("tree/sub"), Native("tree/sub-link"));
+  ASSERT_EQ(::mkfifo(Native("tree/pipe").c_str(), 0600), 0);
+  WriteBytes(Native("tree/latin1-\xE9.txt"), "x");  // not UTF-8
+  {                                                 // sparse: no disk space needed
+    const int fd = ::open(Native("tree/huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{5} << 29), 0);  // 2.5 GiB
+    ::close(fd);
+  }
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true));
+  const auto named = LeftOut(plan);
+  EXPECT_EQ(named.at(Tree() + u"dangling"), LeftOutReason::kDanglingLink);
+  EXPECT_EQ(named.at(Tree() + u"huge"), LeftOutReason::kTooLarge);
+  EXPECT_EQ(named.at(Tree() + u"latin1-\uFFFD.txt"), LeftOutReason::kUnrepresentableName);
+  EXPECT_EQ(named.size(), 3u);
+  EXPECT_EQ(plan.GetPassedOver().nLinksToFolders, 1u);
+  EXPECT_EQ(plan.GetPassedOver().nSpecialFiles, 1u);
+  EXPECT_EQ(plan.GetFiles().size(), 3u) << "the storable files all planned";
+}
+
+// Root reads every file whatever its mode: as root the plan runs in a child
+// that has become nobody.
+bool AsUnprivileged(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool bDropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(bDropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST_F(BackupPlanTest, NamesUnreadableFilesAndFolders) {
+  MakeStorableTree();
+  WriteBytes(Native("tree/secret"), "s");
+  for (const char* open : {"", "tree", "tree/sub"}) {
+    fs::permissions(Native(open), fs::perms::all);
+  }
+  fs::permissions(Native("tree/secret"), fs::perms::none);
+  fs::permissions(Native("tree/sub/deeper"), fs::perms::none);
+  const bool bNamed = AsUnprivileged([&] {
+    CBackupPlan plan;
+    if (!plan.Make(Path("tree"), true)) return false;
+    const auto named = LeftOut(plan);
+    return named.size() == 2 && named.at(Tree() + u"secret") == LeftOutReason::kNotReadable &&
+           named.at(Tree() + u"sub\\deeper\\") == LeftOutReason::kFolderNotReadable &&
+           plan.GetFiles().size() == 2;
+  });
+  fs::permissions(Native("tree/sub/deeper"), fs::perms::owner_all);
+  EXPECT_TRUE(bNamed);
+}
+
+TEST_F(BackupPlanTest, ExclusionsSeeRelativePaths) {
+  MakeStorableTree();
+  std::vector<std::u16string> asked;
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true, [&](const std::u16string& relative) {
+    asked.push_back(relative);
+    return relative == u"sub\\mid.txt";
+  }));
+  EXPECT_EQ(plan.GetFiles().size(), 2u);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), u"sub\\deeper\\low.txt"), asked.end());
+}
+
+}  // namespace
+}  // namespace vorpa::test
