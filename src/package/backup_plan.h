@@ -18,9 +18,9 @@ namespace vorpa {
 enum class LeftOutReason {
   kUnrepresentableName,  // not UTF-8, or holding a backslash
   kDanglingLink,
-  kTooLarge,     // 2 GiB or more: the format's size is a signed 32-bit number
-  kNotReadable,  // nOsError says why
-  kVanished,     // gone between listing and looking
+  kTooLarge,           // 2 GiB or more: the format's size is a signed 32-bit number
+  kNotReadable,        // nOsError says why
+  kVanished,           // gone between listing and looking
   kFolderNotReadable,  // a sub-folder that cannot be listed, with all it holds
 };
 

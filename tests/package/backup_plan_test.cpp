@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "package/backup_plan.h"
+#include "package/plan_store.h"
 #include "package/tar_archive.h"
 #include "support/scratch_folder.h"
 
@@ -126,6 +127,47 @@ TEST_F(BackupPlanTest, ExclusionsSeeRelativePaths) {
   }));
   EXPECT_EQ(plan.GetFiles().size(), 2u);
   EXPECT_NE(std::find(asked.begin(), asked.end(), u"sub\\deeper\\low.txt"), asked.end());
+}
+
+class CStringSink final : public CByteSink {
+ public:
+  void Write(const void* data, std::size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+  }
+  std::string bytes;
+};
+
+TEST_F(BackupPlanTest, StoresTheBytesOfTheCollectionsSave) {
+  MakeStorableTree();
+  WriteBytes(Native("tree/sub/large"), SampleText(3'000'000));  // several chunks
+  CTarArchive archive;
+  ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
+  ASSERT_TRUE(archive.SaveToFile(Path("saved.pak")));
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true));
+  CStringSink sink;
+  std::vector<std::u16string> stored;
+  const PlanStoreReport report = StorePlan(
+      plan, sink, [&](const std::u16string& path, std::uint64_t) { stored.push_back(path); });
+  EXPECT_EQ(sink.bytes, ReadBytes(Native("saved.pak")));
+  EXPECT_TRUE(report.changed.empty());
+  EXPECT_EQ(stored.size(), plan.GetFiles().size());
+}
+
+TEST_F(BackupPlanTest, AFileGoneBeforeItIsStoredKeepsItsRecordEmptyAndIsNamed) {
+  MakeStorableTree();
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true));
+  fs::remove(Native("tree/sub/mid.txt"));
+  CStringSink sink;
+  const PlanStoreReport report = StorePlan(plan, sink, {});
+  ASSERT_EQ(report.changed.size(), 1u);
+  EXPECT_EQ(report.changed[0].strPath, Tree() + u"sub\\mid.txt");
+  EXPECT_EQ(report.changed[0].change, ChangedFile::Change::kNotOpened);
+  WriteBytes(Native("stored.pak"), sink.bytes);
+  CTarArchive loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(Path("stored.pak"))) << "the count still holds";
+  EXPECT_EQ(loaded.GetCount(), 3);
 }
 
 }  // namespace
