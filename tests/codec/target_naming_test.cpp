@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressNaming{"target_without_extension", "a", "x", "x.bz2"},
                       CompressNaming{"target_shorter_than_four", "a", "bz2", "bz2.bz2"},
                       CompressNaming{"target_is_the_extension", "a", ".bz2", ".bz2"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 struct DecompressNaming {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecompressNaming{"four_characters_next_to_source", "abcd", nullptr, nullptr},
                       DecompressNaming{"four_characters_into_folder", "abcd", "out", nullptr},
                       DecompressNaming{"three_characters_into_folder", "abc", "out", nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(CodecTest, RelativeSourceIsResolvedForTheTarget) {
