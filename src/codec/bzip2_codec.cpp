@@ -5,11 +5,11 @@
 
 #include "codec/bzip2_stream.h"
 #include "codec/codec_texts.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

@@ -3,11 +3,11 @@
 // sockets and devices hold no contents and are passed over.
 #include <algorithm>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "package/tar_archive.h"
 #include "platform/folder_search.h"
 #include "platform/path.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <type_traits>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "package/archive_stream.h"
 #include "package/placement.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/path.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dialog.h"
 #include "notify/notifications.h"
-#include "progress/progress_dlg.h"
 #include "notify/registry.h"
+#include "platform/dialog.h"
+#include "progress/progress_dlg.h"
 
 namespace vorpa {
 namespace {

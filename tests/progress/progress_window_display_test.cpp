@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_canvas.h"
 #include "notify/notifications.h"
+#include "notify/registry.h"
+#include "platform/memory_canvas.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "notify/registry.h"
 #include "x11_probe.h"
 
 namespace vorpa {
