@@ -34,6 +34,9 @@ struct TextCase {
   std::int32_t code;
   const char16_t* text;  // null: no box
 };
+// Printed as its code: raw bytes would put padding and an address into the
+// name CTest gives the case.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << "code " << c.code; }
 
 class ErrorTextTest : public ErrorReportTest, public ::testing::WithParamInterface<TextCase> {};
 
