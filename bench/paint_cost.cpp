@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "progress/progress_dlg.h"
 #include "notify/registry.h"
+#include "progress/progress_dlg.h"
 
 namespace {
 

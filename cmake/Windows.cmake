@@ -33,10 +33,11 @@ target_include_directories(vorpa_bz2 SYSTEM PUBLIC ${VORPA_BZIP2_SOURCE})
 add_library(BZip2::BZip2 ALIAS vorpa_bz2)
 
 # The test programs run under Wine, one prefix per build folder (and so per
-# architecture), quiet, without the Mono and Gecko installers.
+# architecture), quiet, without the Mono and Gecko installers, through the
+# launcher that tries a start again when Wine died as it started.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(VORPA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEPREFIX=${VORPA_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-    ${VORPA_WINE_LOADER})
+    bash ${PROJECT_SOURCE_DIR}/scripts/wine-launch.sh ${VORPA_WINE_LOADER})
 endif()

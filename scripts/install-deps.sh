@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libbz2-dev bzip2 googletest libgtest-dev
-  libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb "$@")
+  libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb clang-format clang
+  libclang-rt-14-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do

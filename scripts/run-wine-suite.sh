@@ -19,7 +19,6 @@ timeout 300 "$wine" wineboot </dev/null >/dev/null 2>&1
 timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
   </dev/null >/dev/null 2>&1
 exclude=$(grep -v '^#' tests/windows/posix_bound_cases.txt | grep -v '^$' | paste -sd '|')
-# Now and then a Wine process dies as it starts (no output, 0.01 s) when many
-# start at once; such a start is tried again, a failing case fails each time.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 -E "$exclude" \
-  --repeat until-pass:3
+# A Wine process that dies as it starts is tried again by scripts/wine-launch.sh
+# (the tests' launcher); a failing case fails once.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 -E "$exclude"

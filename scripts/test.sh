@@ -1,10 +1,66 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: Linux
-# first, then the Windows DLL under Wine.
+# The whole test command, as CI runs it: installs what is missing, checks the
+# layout with clang-format, builds and runs the Linux suites, the same suites
+# under ASan and UBSan, a short run of every fuzzer, then the Windows DLL
+# under Wine. Prints what each step took.
+# Usage: test.sh            everything (what CI runs)
+#        test.sh --linux    the quick loop: the Linux build and its suites
+#                           only; installs nothing, no sanitizers, fuzzers
+#                           or Wine (the layout is checked if clang-format
+#                           is there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-scripts/with-xvfb.sh ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
-# Second stage: Vorpa.dll cross-built and tested under Wine.
-scripts/test-windows.sh
+case "${1:-}" in
+  "") linux_only=false ;;
+  --linux) linux_only=true ;;
+  *)
+    echo "usage: $0 [--linux]" >&2
+    exit 2
+    ;;
+esac
+
+timings=()
+# step NAME CMD...: runs CMD and notes how long it took.
+step() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  timings+=("$(printf '%-8s %4d s' "$name" $((SECONDS - started)))")
+}
+report_timings() {
+  [ ${#timings[@]} -eq 0 ] || printf 'test.sh: %s\n' "${timings[@]}"
+}
+trap report_timings EXIT
+
+# suites BUILD_DIR [CMAKE_ARG...]: builds the tree there and runs all its
+# suites, the window cases on a private Xvfb.
+suites() {
+  BUILD_DIR=$1 scripts/build.sh "${@:2}"
+  scripts/with-xvfb.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+}
+
+# Each fuzzer has its fuzz/run-NAME.sh, which takes the seconds to run.
+fuzz_smoke() {
+  local runner
+  for runner in fuzz/run-*.sh; do
+    "$runner" "${FUZZ_SECONDS:-60}"
+  done
+}
+
+if $linux_only; then
+  if command -v clang-format-14 >/dev/null || command -v clang-format >/dev/null; then
+    step format scripts/check-format.sh
+  else
+    echo "test.sh: no clang-format here; the layout is not checked" >&2
+  fi
+  step linux suites "${BUILD_DIR:-build}"
+  exit 0
+fi
+
+step deps scripts/install-deps.sh
+step format scripts/check-format.sh
+step linux suites "${BUILD_DIR:-build}"
+step asan suites "${ASAN_BUILD_DIR:-build-asan}" -DVORPA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+step fuzz fuzz_smoke
+# Vorpa.dll cross-built and tested under Wine.
+step windows scripts/test-windows.sh

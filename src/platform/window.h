@@ -81,7 +81,8 @@ bool PeekNextMessage(Message& message);
 void TranslateWindowMessage(const Message& message);
 LResult DispatchWindowMessage(const Message& message);
 
-// kWmTimer with wParam `id` is queued every `milliseconds` until killed.
+// kWmTimer with wParam `id` is queued every `milliseconds` until killed (a
+// test holds them in a CScopedTimerSeam instead, platform/timer_seam.h).
 bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t milliseconds);
 bool KillWindowTimer(WindowHandle hWnd, std::uintptr_t id);
 

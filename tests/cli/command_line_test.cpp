@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"list_two_operands", {"list", "a", "b"}, Command::kNone, false, {}, false, true},
         ParseCase{"verify_no_operand", {"verify"}, Command::kNone, false, {}, false, true},
         ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "codec_fixture.h"
-#include "platform/system.h"
 #include "notify/registry.h"
+#include "platform/system.h"
 
 namespace vorpa::test {
 namespace {
@@ -34,6 +34,9 @@ struct TextCase {
   std::int32_t code;
   const char16_t* text;  // null: no box
 };
+// Printed as its code: raw bytes would put padding and an address into the
+// name CTest gives the case.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << "code " << c.code; }
 
 class ErrorTextTest : public ErrorReportTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -69,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{4, nullptr},
         TextCase{-10, u"Ein unbekannter Fehler ist aufgetreten."},
         TextCase{5, u"Ein unbekannter Fehler ist aufgetreten."}),
-    [](const auto& info) {
-      const auto code = info.param.code;
+    [](const auto& param_info) {
+      const auto code = param_info.param.code;
       return (code < 0 ? "minus" : "") + std::to_string(code < 0 ? -code : code);
     });
 // clang-format on

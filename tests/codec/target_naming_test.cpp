@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressNaming{"target_without_extension", "a", "x", "x.bz2"},
                       CompressNaming{"target_shorter_than_four", "a", "bz2", "bz2.bz2"},
                       CompressNaming{"target_is_the_extension", "a", ".bz2", ".bz2"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 int RegularFilesIn(const std::filesystem::path& folder) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecompressNaming{"three_characters_into_folder", "abc", "out", nullptr},
                       // "abcd\\xy" less four would be "abc", beside the folder abcd.
                       DecompressNaming{"short_name_in_a_folder", "abcd/xy", nullptr, nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(CodecTest, RelativeSourceIsResolvedForTheTarget) {

@@ -5,10 +5,10 @@
 #include <ctime>
 #include <functional>
 
+#include "notify/notifications.h"
 #include "package/tar_archive.h"
 #include "pipeline_fixture.h"
 #include "platform/file_faults.h"
-#include "notify/notifications.h"
 #include "support/bzip2_reference.h"
 #include "support/os_helpers.h"
 
@@ -68,8 +68,9 @@ TEST_P(RoundTripTest, RestoredTreeEqualsTheSourceAndTheArchiveHoldsThePackage) {
   EXPECT_TRUE(TempFolderIsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Recursion, RoundTripTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "recursive" : "flat"; });
+INSTANTIATE_TEST_SUITE_P(Recursion, RoundTripTest, ::testing::Bool(), [](const auto& param_info) {
+  return param_info.param ? "recursive" : "flat";
+});
 
 TEST_F(BackupTest, OnlyTheLowestByteOfTheRecurseFlagCounts) {
   ASSERT_EQ(Backup(Tree(), Target(), 256), VORPA_OK);
@@ -154,38 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BackupFailureTest,
     ::testing::Values(
         FailureRow{"blank_folder", nullptr,
-                   [](BackupTest& t) { return t.Backup(u" \t", t.Target()); }, VORPA_EMPTY_PATH,
+                   [](BackupTest& test) { return test.Backup(u" \t", test.Target()); }, VORPA_EMPTY_PATH,
                    false, false},
         FailureRow{"final_slash_gives_two_separators", nullptr,
-                   [](BackupTest& t) { return t.Backup(t.Tree() + u"/", t.Target()); },
+                   [](BackupTest& test) { return test.Backup(test.Tree() + u"/", test.Target()); },
                    VORPA_STEP_2, false, false},
         FailureRow{"network_path", nullptr,
-                   [](BackupTest& t) { return t.Backup(u"\\\\server\\share", t.Target()); },
+                   [](BackupTest& test) { return test.Backup(u"\\\\server\\share", test.Target()); },
                    VORPA_STEP_2, false, false},
         FailureRow{"save_into_missing_folder", nullptr,
-                   [](BackupTest& t) { return t.Backup(t.Tree(), t.Path("missing/day")); },
+                   [](BackupTest& test) { return test.Backup(test.Tree(), test.Path("missing/day")); },
                    VORPA_STEP_3, false, false},
         FailureRow{"compression_target_is_a_folder",
-                   [](BackupTest& t) { std::filesystem::create_directory(t.Native("out/day.pak.bz2")); },
+                   [](BackupTest& test) { std::filesystem::create_directory(test.Native("out/day.pak.bz2")); },
                    kBackup, VORPA_STEP_4, true, false},
         FailureRow{"dev_full_while_compressing",
-                   [](BackupTest& t) {
-                     std::filesystem::create_symlink("/dev/full", t.Native("out/day.pak.bz2"));
+                   [](BackupTest& test) {
+                     std::filesystem::create_symlink("/dev/full", test.Native("out/day.pak.bz2"));
                    },
                    kBackup, VORPA_STEP_4, true, false},
         FailureRow{"disk_full_at_the_first_write_of_the_compression",
-                   [](BackupTest& t) {
-                     t.fault = std::make_unique<platform::CScopedFileFault>(
-                         platform::FileOperation::kWrite, WritesOfThePackageSave(t) + 1);
+                   [](BackupTest& test) {
+                     test.fault = std::make_unique<platform::CScopedFileFault>(
+                         platform::FileOperation::kWrite, WritesOfThePackageSave(test) + 1);
                    },
                    kBackup, VORPA_STEP_4, true, false},
         FailureRow{"package_cannot_be_deleted",
-                   [](BackupTest& t) {
-                     t.fault = std::make_unique<platform::CScopedFileFault>(
+                   [](BackupTest& test) {
+                     test.fault = std::make_unique<platform::CScopedFileFault>(
                          platform::FileOperation::kRemove, 1);
                    },
                    kBackup, VORPA_STEP_5, true, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 }  // namespace

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptinessCase{"ideographic_space", u"\u3000", true},
                       EmptinessCase{"no_break_space", u"\u00A0", false},
                       EmptinessCase{"next_line", u"\u0085", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(ExportsTest, CompressAndUncompressRoundTrip) {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageRow{"png_missing", u"shot.png", Existing::kMissing, false},
                       ImageRow{"png_held_by_another_handle", u"shot.png",
                                Existing::kHeldExclusively, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(RestoreTest, FailedEntriesAreBeepedReportedForASecondAndTheRestExtracted) {
@@ -198,32 +198,32 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreFailureRow{"blank_archive_path", [](RestoreTest&) { return std::u16string(u"  "); },
                           VORPA_EMPTY_PATH},
         RestoreFailureRow{"missing_archive",
-                          [](RestoreTest& t) { return t.Path("missing.pak.bz2"); }, VORPA_STEP_2},
+                          [](RestoreTest& test) { return test.Path("missing.pak.bz2"); }, VORPA_STEP_2},
         // What the codec wrote of the temporary package goes with its folder.
         RestoreFailureRow{"not_bzip2",
-                          [](RestoreTest& t) {
-                            WriteBytes(t.Native("zip.pak.bz2"), "PK\x03\x04 not bzip2");
-                            return t.Path("zip.pak.bz2");
+                          [](RestoreTest& test) {
+                            WriteBytes(test.Native("zip.pak.bz2"), "PK\x03\x04 not bzip2");
+                            return test.Path("zip.pak.bz2");
                           },
                           VORPA_STEP_2},
         // Less four characters nothing of the name is left for the package.
         RestoreFailureRow{"archive_name_of_four_characters",
-                          [](RestoreTest& t) {
-                            return t.Archive(Package({FileRecord(u"a", "1")}), "abcd");
+                          [](RestoreTest& test) {
+                            return test.Archive(Package({FileRecord(u"a", "1")}), "abcd");
                           },
                           VORPA_STEP_2},
         RestoreFailureRow{"wrong_version",
-                          [](RestoreTest& t) {
-                            return t.Archive(Package({FileRecord(u"a", "1")}, "QUARNTAR 2.0"));
+                          [](RestoreTest& test) {
+                            return test.Archive(Package({FileRecord(u"a", "1")}, "QUARNTAR 2.0"));
                           },
                           VORPA_STEP_3},
         RestoreFailureRow{"package_ends_too_early",
-                          [](RestoreTest& t) {
+                          [](RestoreTest& test) {
                             const std::string bytes = Package({FileRecord(u"a", "12345")});
-                            return t.Archive(bytes.substr(0, bytes.size() - 2));
+                            return test.Archive(bytes.substr(0, bytes.size() - 2));
                           },
                           VORPA_STEP_3}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "notify/registry.h"
+#include "platform/window.h"
 
 namespace vorpa {
 namespace {

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StringLengthTest,
                                            LengthCase{300, Hex("FF 2C 01")},
                                            LengthCase{65533, Hex("FF FD FF")},
                                            LengthCase{65534, Hex("FF FF FF FE FF 00 00")}),
-                         [](const auto& info) { return std::to_string(info.param.length); });
+                         [](const auto& param_info) { return std::to_string(param_info.param.length); });
 // clang-format on
 
 TEST_F(ArchiveStreamTest, EightBitFormStopsAtTheFirstZeroByte) {

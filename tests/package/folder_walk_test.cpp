@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "notify/notifications.h"
 #include "package/tar_archive.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "notify/notifications.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 

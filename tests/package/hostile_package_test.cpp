@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LongNameShortFile", Package({WithName(Hex("FF FE FF FF FD FF"))})},
         HostileCase{"TwoGiBContents", Package({WithSize(0x7FFFFFFF)})},
         HostileCase{"OneContentByteMissing", Package({WithSize(4)})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 
 }  // namespace

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"ReaderSharingNothing", false, ShareMode::kNone, false},
                       HolderCase{"ReaderSharingReads", false, ShareMode::kRead, true},
                       HolderCase{"ReaderSharingAll", false, ShareMode::kReadWrite, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 
 TEST_F(CaptureTest, TimesOutsideThirtyTwoBitsBecomeMinusOne) {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "notify/notifications.h"
 #include "package/placement.h"
 #include "package/tar_archive.h"
 #include "package_bytes.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "notify/notifications.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 
@@ -69,7 +69,9 @@ TEST_P(PlacementTest, NamedReasonUnderEitherColonRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacementTest, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 class ExtractTest : public ScratchTest {
  protected:
@@ -125,7 +127,9 @@ TEST_P(ExtractPlacementTest, WritesExactlyWhatThePlatformRuleAccepts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractPlacementTest, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 TEST_F(ExtractTest, WritesBelowTheTargetWithOrWithoutItsSeparator) {
   const CTarEntry& entry = Entry(u"a.txt", u"sub\\deeper\\");
@@ -230,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"sub\\"},
                       LinkCase{"DanglingFileLink", "fresh", "outside/fresh", u"fresh", u""},
                       LinkCase{"LinkToTheTargetItself", "self", "target", u"a.txt", u"self\\"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(ExtractTest, ATargetReachedThroughALinkIsTheCallersChoice) {

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         ShareCase{"writer_vs_reader_denying_writes", true, ShareMode::kReadWrite, false,
                   ShareMode::kRead, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST_F(FileSharingTest, ClosingReleasesTheClaim) {

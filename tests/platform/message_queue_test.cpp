@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timer_seam.h"
 #include "platform/window.h"
 
 namespace vorpa::platform {
@@ -65,6 +66,29 @@ TEST(MessageQueueTest, TimerFiresAfterItsIntervalUntilKilled) {
   EXPECT_TRUE(KillWindowTimer(window.GetSafeHwnd(), 1));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(DrainAll(), 0u);
+}
+
+TEST(MessageQueueTest, ASeamHoldsTheTimersUntilTheTestExpiresThem) {
+  CLogWindow window;
+  window.CreateMessageWindow();
+  const WindowHandle hWnd = window.GetSafeHwnd();
+  {
+    CScopedTimerSeam timers;
+    ASSERT_TRUE(SetWindowTimer(hWnd, 7, 1));
+    EXPECT_EQ(timers.IntervalOf(hWnd, 7), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(DrainAll(), 0u) << "held by the seam, not due by the clock";
+    EXPECT_EQ(timers.ExpireAll(), 1);
+    EXPECT_EQ(timers.ExpireAll(), 1) << "it stays set until killed";
+    EXPECT_EQ(DrainAll(), 2u);
+    EXPECT_EQ(window.log.back(), std::make_pair(kWmTimer, WParam{7}));
+    EXPECT_TRUE(KillWindowTimer(hWnd, 7));
+    EXPECT_EQ(timers.IntervalOf(hWnd, 7), std::nullopt);
+    EXPECT_EQ(timers.ExpireAll(), 0);
+    EXPECT_FALSE(SetWindowTimer(nullptr, 1, 1));
+    ASSERT_TRUE(SetWindowTimer(hWnd, 8, 1));
+  }
+  EXPECT_FALSE(KillWindowTimer(hWnd, 8)) << "the seam's timers end with it; the OS never had them";
 }
 
 TEST(MessageQueueTest, DestroyingSendsDestroyAndTakesTheTimersAlong) {

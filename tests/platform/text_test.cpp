@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"next_line_kept", u"\u0085a\u0085", u"\u0085a\u0085"},
         TrimCase{"zero_width_space_kept", u"\u200Ba", u"\u200Ba"},
         TrimCase{"inner_kept", u" a  b ", u"a  b"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
 TEST(TextTest, ConversionsRoundTripAcrossPlanes) {

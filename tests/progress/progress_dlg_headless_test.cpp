@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dialog.h"
 #include "notify/notifications.h"
-#include "progress/progress_dlg.h"
 #include "notify/registry.h"
+#include "platform/dialog.h"
+#include "progress/progress_dlg.h"
 
 namespace vorpa {
 namespace {
@@ -159,16 +159,15 @@ TEST(DialogDefaults, CloseRequestEndsAPlainDialog) {
 
 TEST_F(ProgressDlgOnMessageWindow, DestroyWithdrawsFromTheRegistry) {
   // Earlier cases in this process may have left cleared slots: drop them.
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyListeners(id, 0, 0);
+  for (std::uint32_t id : kAllNotifications) NotifyListeners(id, 0, 0);
   const std::size_t slotsBefore = NotifySlotCount();
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyRegister(&m_dlg, id);
+  for (std::uint32_t id : kAllNotifications) NotifyRegister(&m_dlg, id);
   ASSERT_EQ(NotifySlotCount(), slotsBefore + 7);
   NotifyListeners(WM_BZ_PACK_PROGRESS, 100, 50);
   EXPECT_EQ(m_dlg.GetPercent(), 50);
 
   EXPECT_TRUE(m_dlg.DestroyWindow());
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id)
-    NotifyListeners(id, 100, 80);
+  for (std::uint32_t id : kAllNotifications) NotifyListeners(id, 100, 80);
   EXPECT_EQ(m_dlg.GetPercent(), 50);
   EXPECT_EQ(NotifySlotCount(), slotsBefore);
   m_dlg.SetPercent(10, true);

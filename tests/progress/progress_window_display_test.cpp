@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_canvas.h"
 #include "notify/notifications.h"
+#include "notify/registry.h"
+#include "platform/memory_canvas.h"
+#include "platform/timer_seam.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "notify/registry.h"
 #include "x11_probe.h"
 
 namespace vorpa {
@@ -53,7 +54,7 @@ class ProgressWindowOnDisplay : public ::testing::Test {
   void SetUp() override {
     if (!m_probe.IsOpen()) GTEST_SKIP() << "no X display; run under scripts/with-xvfb.sh";
     // Earlier cases in this process may have left cleared slots: drop them.
-    for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyListeners(id, 0, 0);
+    for (std::uint32_t id : kAllNotifications) NotifyListeners(id, 0, 0);
     m_nSlotsBefore = NotifySlotCount();
     ASSERT_TRUE(m_dlg.Create());
     m_window = m_probe.FindWindow("Backup / Restore");
@@ -174,22 +175,25 @@ TEST_F(ProgressWindowOnDisplay, NotificationsRepaintAtOnce) {
   EXPECT_EQ(m_dlg.GetText(), u"Die Datei a.txt wurde hinzugefügt.");
 }
 
-TEST_F(ProgressWindowOnDisplay, DoneFillsTheBarAndTheTimerEmptiesIt) {
-  const auto start = std::chrono::steady_clock::now();
+TEST_F(ProgressWindowOnDisplay, DoneFillsTheBarAndItsTimerEmptiesIt) {
+  platform::CScopedTimerSeam timers;
   NotifyListeners(WM_BZ_PACK_DONE, reinterpret_cast<platform::WParam>(kCodecDone), 0);
   EXPECT_EQ(m_dlg.GetText(), u"Datei wurde gepackt.");
   EXPECT_EQ(BarEnd(Shot(), 1), 1 + 292);
 
+  EXPECT_EQ(timers.IntervalOf(m_dlg.GetSafeHwnd(), CProgressDlg::kResetTimer), 250u);
+  EXPECT_EQ(timers.ExpireAll(), 1);
   ASSERT_TRUE(PumpUntil([&] { return m_dlg.GetPercent() == 0; }));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
   const auto image = Shot();
   EXPECT_EQ(BarEnd(image, 1), 1);
   EXPECT_EQ(m_dlg.GetText(), u"Datei wurde gepackt.");
   EXPECT_GT(Ink(image, 0).size(), 40u);
 
   // The timer fired once: the bar stays as set afterwards.
+  EXPECT_EQ(timers.IntervalOf(m_dlg.GetSafeHwnd(), CProgressDlg::kResetTimer), std::nullopt);
   m_dlg.SetPercent(30, true);
-  PumpFor(300ms);
+  EXPECT_EQ(timers.ExpireAll(), 0);
+  PumpFor(20ms);
   EXPECT_EQ(m_dlg.GetPercent(), 30);
 }
 
@@ -230,7 +234,7 @@ TEST_F(ProgressWindowOnDisplay, AfterDestroyWindowNothingIsReached) {
   EXPECT_EQ(m_probe.FindWindow("Backup / Restore"), 0u);
 
   EXPECT_EQ(NotifySlotCount(), m_nSlotsBefore + 7);  // cleared, not yet dropped
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) {
+  for (std::uint32_t id : kAllNotifications) {
     NotifyListeners(id, reinterpret_cast<platform::WParam>(u"x"), 1);
   }
   EXPECT_EQ(NotifySlotCount(), m_nSlotsBefore);

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "notify/registry.h"
 #include "platform/text.h"
 #include "progress/progress_dlg.h"
-#include "notify/registry.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

@@ -8,7 +8,7 @@ namespace vorpa::test {
 CRecordingWindow::~CRecordingWindow() { NotifyUnregister(this); }
 
 void CRecordingWindow::ListenToAll() {
-  for (std::uint32_t id = WM_BZ_PACK_PROGRESS; id <= WM_BZ_ERROR; ++id) NotifyRegister(this, id);
+  for (std::uint32_t id : kAllNotifications) NotifyRegister(this, id);
 }
 
 std::vector<Received> CRecordingWindow::OfKind(std::uint32_t message) const {

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "notify/notifications.h"
+#include "notify/registry.h"
+#include "platform/timer_seam.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {
@@ -112,15 +113,16 @@ TEST_F(ProgressWindowOnWindows, DrawsAnAmpersandInANameLiterally) {
       << "the ampersand's own glyph";
 }
 
-TEST_F(ProgressWindowOnWindows, TimerResetsTheBarAfterDone) {
+TEST_F(ProgressWindowOnWindows, ItsTimerResetsTheBarAfterDone) {
+  platform::CScopedTimerSeam timers;
   NotifyListeners(WM_BZ_PACK_DONE, 0, 0);
   EXPECT_EQ(dialog.GetPercent(), 100);
-  const DWORD until = ::GetTickCount() + 3000;
-  while (dialog.GetPercent() != 0 && ::GetTickCount() < until) {
-    ::Sleep(20);
-    PumpPendingMessages();
-  }
-  EXPECT_EQ(dialog.GetPercent(), 0) << "reset by its 250 ms timer";
+  EXPECT_EQ(timers.IntervalOf(dialog.GetSafeHwnd(), CProgressDlg::kResetTimer), 250u);
+  EXPECT_EQ(timers.ExpireAll(), 1);
+  PumpPendingMessages();
+  EXPECT_EQ(dialog.GetPercent(), 0) << "reset as its timer expired";
+  EXPECT_EQ(timers.IntervalOf(dialog.GetSafeHwnd(), CProgressDlg::kResetTimer), std::nullopt)
+      << "and killed";
 }
 
 TEST_F(ProgressWindowOnWindows, RegistersForTheNotificationsAndWithdrawsOnDestroy) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/native_windows.h"
+#include "platform/timer_seam.h"
 #include "platform/window.h"
 
 namespace vorpa::platform {
@@ -132,9 +133,11 @@ LResult DispatchWindowMessage(const Message& message) {
   return SendWindowMessage(message.hWnd, message.message, message.wParam, message.lParam);
 }
 
+namespace backend {
+
 bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t milliseconds) {
   if (!Lookup(hWnd)) return false;
-  KillWindowTimer(hWnd, id);
+  backend::KillWindowTimer(hWnd, id);  // the handle's type would also find platform::
   const auto interval = std::chrono::milliseconds(milliseconds);
   Queue().timers.push_back({hWnd, id, interval, Clock::now() + interval});
   return true;
@@ -144,5 +147,7 @@ bool KillWindowTimer(WindowHandle hWnd, std::uintptr_t id) {
   return std::erase_if(Queue().timers,
                        [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; }) > 0;
 }
+
+}  // namespace backend
 
 }  // namespace vorpa::platform

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/timer_seam.h"
 #include "platform/win32/native_windows.h"
 
 namespace vorpa::platform {
@@ -160,6 +161,8 @@ LResult DispatchWindowMessage(const Message& message) {
   return ::DispatchMessageW(&native);
 }
 
+namespace backend {
+
 bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t milliseconds) {
   if (!hWnd) return false;
   return ::SetTimer(Native(hWnd), id, milliseconds, nullptr) != 0;
@@ -168,5 +171,7 @@ bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t millisec
 bool KillWindowTimer(WindowHandle hWnd, std::uintptr_t id) {
   return hWnd && ::KillTimer(Native(hWnd), id) != 0;
 }
+
+}  // namespace backend
 
 }  // namespace vorpa::platform
