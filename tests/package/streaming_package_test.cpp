@@ -121,6 +121,13 @@ RecordBytes Sized(std::int32_t size, std::string contents) {
   return record;
 }
 
+RecordBytes Narrow(std::string_view name, std::string contents) {
+  RecordBytes record;
+  record.name = NarrowString(name);
+  record.contents = std::move(contents);
+  return record;
+}
+
 struct ValidityCase {
   const char* name;
   std::string bytes;
@@ -148,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"two_files", Package({FileRecord(u"a", "1"), FileRecord(u"b", SampleText(9000), u"s\\")})},
         ValidityCase{"trailing_bytes", Package({FileRecord(u"a", "1")}) + "junk"},
         ValidityCase{"negative_size_holds_nothing", Package({Sized(-5, "")})},
-        ValidityCase{"narrow_name", Package({RecordBytes{NarrowString("old.txt"), WideString(u""), "x"}})},
+        ValidityCase{"narrow_name", Package({Narrow("old.txt", "x")})},
         ValidityCase{"other_version", Package({FileRecord(u"a", "1")}, "QUARNTAR 2.0")},
         ValidityCase{"version_with_fraction", Package({FileRecord(u"a", "1")}, "QUARNTAR 1.00")},
         ValidityCase{"header_cut", kOwnHeader.substr(0, 7)},
@@ -159,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"last_time_cut", Package({FileRecord(u"a", "")}).substr(0, 30)},
         ValidityCase{"string_marker_twice", kOwnHeader + Le32(1) + Hex("FF FE FF FF FE FF") + std::string(40, 'x')},
         ValidityCase{"huge_name", kOwnHeader + Le32(1) + Hex("FF FE FF FF FF FF FF FF FF 7F")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 
 }  // namespace
