@@ -30,7 +30,23 @@ bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& rel
 std::u16string GetTempFolder();
 
 // A new folder, private to this user, inside the temporary folder; empty on
-// failure. Ends with a separator.
+// failure. Ends with a separator. It is a live temporary path until
+// RemovePrivateTempFolder.
 std::u16string CreatePrivateTempFolder();
+// Removes such a folder with all it holds.
+void RemovePrivateTempFolder(const std::u16string& folder);
+
+enum class BeneathKind {
+  kMissing,
+  kRegularFile,
+  kOther,    // a folder, a link, a pipe, a device; or no status to be had
+  kOutside,  // a level is a link or no folder, or the path cannot name a file there
+};
+
+// What lies at `relative` inside `folder`, resolved as the extraction does
+// (beneath `folder`, no link followed), by status alone: nothing is opened.
+// `status` is filled where the kind is kRegularFile or kOther.
+BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& relative,
+                           FileStatus& status);
 
 }  // namespace vorpa::platform
