@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "codec/bzip2_codec.h"
+#include "interface/temporary_package.h"
 #include "platform/file.h"
-#include "platform/filesystem.h"
 #include "platform/path.h"
 
 namespace vorpa::cli {
@@ -28,48 +28,18 @@ Kind KindOf(const std::u16string& path) {
   }
 }
 
-// The codec writes the archive's file name less its last four characters.
-std::u16string DecompressedName(const std::u16string& archive) {
-  const std::u16string name = platform::FileNameOf(platform::FullPathOf(archive));
-  return name.substr(0, name.size() > 4 ? name.size() - 4 : 0);
-}
-
-// A private temporary folder, and the package decompressed into it; both go
-// when this does, whatever happened in between.
-class CTemporaryPackage {
- public:
-  explicit CTemporaryPackage(const std::u16string& name)
-      : m_strFolder(platform::CreatePrivateTempFolder()),
-        m_strPath(m_strFolder.empty() ? u"" : m_strFolder + name) {}
-  ~CTemporaryPackage() {
-    if (m_strFolder.empty()) return;
-    platform::RemoveFile(m_strPath);
-    platform::RemoveFolder(m_strFolder);
-  }
-  CTemporaryPackage(const CTemporaryPackage&) = delete;
-  CTemporaryPackage& operator=(const CTemporaryPackage&) = delete;
-
-  bool IsReady() const { return !m_strFolder.empty(); }
-  const std::u16string& GetFolder() const { return m_strFolder; }
-  const std::u16string& GetPath() const { return m_strPath; }
-
- private:
-  std::u16string m_strFolder;
-  std::u16string m_strPath;
-};
-
 ArchiveRead LoadPackage(const std::u16string& path, CTarArchive& archive) {
   return archive.LoadFromFile(path) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
 ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive) {
-  const std::u16string name = DecompressedName(path);
+  const std::u16string name =
+      CBZip2Codec::DecompressedNameOf(platform::FileNameOf(platform::FullPathOf(path)));
   if (name.empty() || name == u"." || name == u"..") return ArchiveRead::kNameTooShort;
-  CTemporaryPackage package(name);
-  if (!package.IsReady()) return ArchiveRead::kNoTempFolder;
-  CBZip2Codec codec(nullptr);
-  if (!codec.Decompress(path, package.GetFolder())) return ArchiveRead::kStreamDamaged;
-  return LoadPackage(package.GetPath(), archive);
+  CTemporaryPackage package;
+  if (!package.HasFolder()) return ArchiveRead::kNoTempFolder;
+  if (!package.Decompress(path)) return ArchiveRead::kStreamDamaged;
+  return package.LoadInto(archive) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
 }  // namespace

@@ -14,13 +14,9 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
-bool EndsWithSeparator(const std::u16string& path) {
-  return !path.empty() && (path.back() == u'/' || path.back() == platform::kSeparator);
-}
-
+// Where the restore writes the entry.
 std::u16string PathOf(const CTarEntry& entry, const std::u16string& folder) {
-  const std::u16string base = EndsWithSeparator(folder) ? folder : folder + platform::kSeparator;
-  return base + entry.GetFolder() + entry.GetName();
+  return platform::WithSeparator(folder) + entry.GetFolder() + entry.GetName();
 }
 
 Agreement OpenFailure(const std::u16string& path) {

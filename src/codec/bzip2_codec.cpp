@@ -5,11 +5,11 @@
 
 #include "codec/bzip2_stream.h"
 #include "codec/codec_texts.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {
@@ -29,10 +29,6 @@ void NotifyError(const char16_t* text) {
 
 std::uint32_t Low32(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
 
-std::u16string DropLastFour(std::u16string_view text) {
-  return std::u16string(text.substr(0, text.size() > 4 ? text.size() - 4 : 0));
-}
-
 std::u16string CompressTarget(std::u16string_view source,
                               std::optional<std::u16string_view> target) {
   if (!target) return std::u16string(source) + std::u16string(kExtension);
@@ -41,11 +37,15 @@ std::u16string CompressTarget(std::u16string_view source,
   return std::u16string(*target) + std::u16string(kExtension);
 }
 
+// Beside the source or in `folder`; never in place of a folder: dropped from
+// a full path, the four characters would eat into it when the name is no
+// longer than they are.
 std::u16string DecompressTarget(const CFile& source, std::optional<std::u16string_view> folder) {
-  if (!folder) return DropLastFour(source.GetFilePath());
-  std::u16string path(*folder);
-  if (path.empty() || path.back() != platform::kSeparator) path += platform::kSeparator;
-  return path + DropLastFour(source.GetFileName());
+  const std::u16string name = CBZip2Codec::DecompressedNameOf(source.GetFileName());
+  if (name.empty()) return {};
+  const std::u16string& full = source.GetFilePath();
+  if (!folder) return full.substr(0, full.size() - kExtension.size());
+  return platform::WithSeparator(*folder) + name;
 }
 
 bool OpenSource(CFile& source, std::u16string_view path) {
@@ -56,7 +56,7 @@ bool OpenSource(CFile& source, std::u16string_view path) {
 
 // Others may read and write the target meanwhile.
 bool CreateTarget(CFile& target, const std::u16string& path) {
-  if (target.CreateForWriting(path, ShareMode::kReadWrite)) return true;
+  if (!path.empty() && target.CreateForWriting(path, ShareMode::kReadWrite)) return true;
   NotifyError(codec_texts::kTargetNotOpened);
   return false;
 }
@@ -202,11 +202,14 @@ bool DecodeAll(DecompressJob& job, CFile& source, char* input) {
 
 bool CBZip2Codec::Compress(std::u16string_view sourcePath,
                            std::optional<std::u16string_view> targetPath, std::int32_t blockSize) {
+  m_strTargetPath.clear();
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CFile target;
-  if (!CreateTarget(target, CompressTarget(sourcePath, targetPath))) return false;
+  const std::u16string targetFile = CompressTarget(sourcePath, targetPath);
+  if (!CreateTarget(target, targetFile)) return false;
+  m_strTargetPath = targetFile;
   CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
   if (stream.StartCompression(blockSize) != BZ_OK) {
     target.Close();
@@ -223,14 +226,17 @@ bool CBZip2Codec::Compress(std::u16string_view sourcePath,
 
 bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
                              std::optional<std::u16string_view> folder) {
+  m_strTargetPath.clear();
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CFile target;
-  if (!CreateTarget(target, DecompressTarget(source, folder))) {
+  const std::u16string targetFile = DecompressTarget(source, folder);
+  if (!CreateTarget(target, targetFile)) {
     source.Close();
     return false;
   }
+  m_strTargetPath = targetFile;
   CBZip2Stream stream(CBZip2Stream::Direction::kDecompress);
   if (stream.StartDecompression() != BZ_OK) {
     NotifyError(codec_texts::kStartFailed);
@@ -245,6 +251,11 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
   Release(buffers, stream, target, source);
   if (success) Notify(WM_BZ_UNPACK_DONE, 0, 0);
   return success;
+}
+
+std::u16string CBZip2Codec::DecompressedNameOf(std::u16string_view fileName) {
+  if (fileName.size() <= kExtension.size()) return {};
+  return std::u16string(fileName.substr(0, fileName.size() - kExtension.size()));
 }
 
 void CBZip2Codec::ReportError(std::int32_t code) const {

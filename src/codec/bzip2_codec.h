@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/window.h"
@@ -27,14 +28,26 @@ class CBZip2Codec {
                 std::int32_t blockSize);
 
   // Writes `folder` + the source's file name, or the source's full path,
-  // less the last four characters. True when no failure was met.
+  // less the last four characters. True when no failure was met. A file name
+  // of four characters or fewer leaves no name for a target in its folder:
+  // false, as for a target that cannot be opened.
   bool Decompress(std::u16string_view source, std::optional<std::u16string_view> folder);
+
+  // The name Decompress gives a file named `fileName`: less its last four
+  // characters, whatever they are; empty when nothing of the name is left.
+  static std::u16string DecompressedNameOf(std::u16string_view fileName);
+
+  // The file the last Compress or Decompress created and wrote to, whole or
+  // in part; empty when it ended before its target was created. Callers take
+  // it from here rather than derive it again.
+  const std::u16string& GetTargetPath() const { return m_strTargetPath; }
 
   // Shows the text for a bzip2 result code, owned by the owner window.
   void ReportError(std::int32_t code) const;
 
  private:
   platform::WindowHandle m_hWndOwner;
+  std::u16string m_strTargetPath;
 };
 
 }  // namespace vorpa

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::int32_t kBlockSize = 9;
 
-// Steps 4 to 8 on the collection that lives until the export returns.
+// Walks the folder into the collection, saves it as the package, compresses
+// that and removes it; the collection lives until the export returns.
 std::int32_t PackAndCompress(CTarArchive& archive, const std::u16string& folder,
                              const std::u16string& package, bool bRecurse) {
   if (auto r = RunStep(VORPA_STEP_2, [&] { return archive.AddFolder(folder, bRecurse, 0); })) {
@@ -32,7 +33,7 @@ std::int32_t PackAndCompress(CTarArchive& archive, const std::u16string& folder,
 
 std::int32_t BackUpFolder(std::u16string folder, const std::u16string& target, bool bRecurse) {
   // A final slash does not count: the walk then meets two separators.
-  if (folder.back() != platform::kSeparator) folder += platform::kSeparator;
+  folder = platform::WithSeparator(folder);
   CProgressDlg dialog;
   dialog.Create();  // without a window the backup runs all the same
   CTarArchive archive;

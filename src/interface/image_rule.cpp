@@ -31,9 +31,7 @@ bool IsImageAlreadyThere(const CTarEntry& entry, const std::u16string& target) {
       Placement::kInside) {
     return false;
   }
-  std::u16string path = target;
-  if (path.empty() || path.back() != platform::kSeparator) path += platform::kSeparator;
-  path += entry.GetFolder() + entry.GetName();
+  const std::u16string path = platform::WithSeparator(target) + entry.GetFolder() + entry.GetName();
   platform::CFile existing;
   if (!existing.OpenForReading(path, platform::ShareMode::kReadWrite)) return false;
   const bool bSameSize = existing.GetLength() == static_cast<std::uint64_t>(entry.GetSize());

@@ -1,12 +1,10 @@
 #include "interface/restore_pipeline.h"
 
-#include "codec/bzip2_codec.h"
 #include "interface/image_rule.h"
 #include "interface/pipeline_step.h"
+#include "interface/temporary_package.h"
 #include "package/tar_archive.h"
 #include "platform/dialog.h"
-#include "platform/filesystem.h"
-#include "platform/path.h"
 #include "platform/system.h"
 #include "progress/progress_dlg.h"
 
@@ -14,10 +12,6 @@ namespace vorpa {
 namespace {
 
 constexpr std::uint32_t kFailureTextPause = 1000;
-
-std::u16string DropLastFour(const std::u16string& text) {
-  return text.substr(0, text.size() > 4 ? text.size() - 4 : 0);
-}
 
 // One entry: skipped, extracted, or failed. A failure raised while the
 // entry is looked for or written fails that entry alone.
@@ -47,11 +41,12 @@ void ShowFailures(CProgressDlg& dialog, const std::vector<std::u16string>& faile
   platform::Pause(kFailureTextPause);
 }
 
-// Steps 6 to 8 on the decompressed package.
-std::int32_t LoadAndExtract(CProgressDlg& dialog, const std::u16string& package,
+// Loads the decompressed package, extracts every entry, and shows which
+// failed.
+std::int32_t LoadAndExtract(CProgressDlg& dialog, const CTemporaryPackage& package,
                             const std::u16string& target) {
   CTarArchive archive;
-  if (RunStep(VORPA_STEP_3, [&] { return archive.LoadFromFile(package); })) return VORPA_STEP_3;
+  if (RunStep(VORPA_STEP_3, [&] { return package.LoadInto(archive); })) return VORPA_STEP_3;
   std::vector<std::u16string> failed;
   try {
     failed = ExtractAll(archive, target);
@@ -66,24 +61,14 @@ std::int32_t LoadAndExtract(CProgressDlg& dialog, const std::u16string& package,
   return VORPA_STEP_4;
 }
 
+// The package goes with its private folder whatever happens: what a failed
+// decompression wrote of it is of no use to anyone.
 std::int32_t DecompressAndExtract(CProgressDlg& dialog, const std::u16string& archive,
-                                  const std::u16string& target, const std::u16string& folder) {
-  if (folder.empty()) return VORPA_STEP_2;
-  if (RunStep(VORPA_STEP_2, [&] {
-        CBZip2Codec codec(nullptr);
-        return codec.Decompress(archive, folder);
-      })) {
-    // What the codec left stays, as after any failed decompression; a folder
-    // it left empty goes.
-    platform::RemoveFolder(folder);
-    return VORPA_STEP_2;
-  }
-  // Where the codec wrote: the archive's file name less its last four.
-  const std::u16string package = folder + DropLastFour(platform::FileNameOf(archive));
-  const std::int32_t result = LoadAndExtract(dialog, package, target);
-  platform::RemoveFile(package);
-  platform::RemoveFolder(folder);
-  return result;
+                                  const std::u16string& target) {
+  CTemporaryPackage package;
+  if (!package.HasFolder()) return VORPA_STEP_2;
+  if (RunStep(VORPA_STEP_2, [&] { return package.Decompress(archive); })) return VORPA_STEP_2;
+  return LoadAndExtract(dialog, package, target);
 }
 
 }  // namespace
@@ -96,11 +81,9 @@ std::u16string FailedEntriesText(const std::vector<std::u16string>& names) {
 }
 
 std::int32_t RestorePackage(const std::u16string& archive, const std::u16string& target) {
-  // A folder of this restore's own: no other restore or user meets its files.
-  const std::u16string folder = platform::CreatePrivateTempFolder();
   CProgressDlg dialog;
   dialog.Create();  // without a window the restore runs all the same
-  const std::int32_t result = DecompressAndExtract(dialog, archive, target, folder);
+  const std::int32_t result = DecompressAndExtract(dialog, archive, target);
   dialog.DestroyWindow();
   return result;
 }

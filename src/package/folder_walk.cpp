@@ -3,11 +3,11 @@
 // sockets and devices hold no contents and are passed over.
 #include <algorithm>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "package/tar_archive.h"
 #include "platform/folder_search.h"
 #include "platform/path.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {
@@ -23,7 +23,7 @@ bool CTarArchive::AddFolder(const std::u16string& folder, bool bRecurse, int dep
     std::u16string path = folder;
     std::replace(path.begin(), path.end(), u'/', kSeparator);
     if (path.find(u"\\\\") != std::u16string::npos) return false;
-    if (path.empty() || path.back() != kSeparator) path += kSeparator;
+    path = platform::WithSeparator(path);
     if (depth < 1) m_strBaseFolder = path;
 
     platform::CFolderSearch search;

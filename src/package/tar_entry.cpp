@@ -2,14 +2,14 @@
 
 #include <type_traits>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "package/archive_stream.h"
 #include "package/placement.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/path.h"
-#include "notify/notifications.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 
@@ -19,15 +19,7 @@ static_assert(std::is_nothrow_move_constructible_v<CTarEntry>,
 namespace {
 
 using platform::kSeparator;
-
-bool EndsWithSeparator(const std::u16string& path) {
-  return !path.empty() && path.back() == kSeparator;
-}
-
-std::u16string WithSeparator(std::u16string path) {
-  if (!EndsWithSeparator(path)) path += kSeparator;
-  return path;
-}
+using platform::WithSeparator;
 
 // Uninitialised: the file or the package fills it at once.
 std::unique_ptr<std::byte[]> Contents(std::int32_t size) {

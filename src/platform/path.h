@@ -9,6 +9,16 @@ namespace vorpa::platform {
 
 constexpr char16_t kSeparator = u'\\';
 
+// Whether the last character is the separator. A final slash does not
+// count: inside the library only the backslash separates. The empty path
+// does not end with one.
+bool EndsWithSeparator(std::u16string_view path);
+
+// `path` with the separator appended unless it ends with one; the empty path
+// becomes a lone separator (the root), as every folder the library is given
+// is treated.
+std::u16string WithSeparator(std::u16string_view path);
+
 // Whether a colon is drive or stream syntax (Windows) or an ordinary
 // character of a name (POSIX). Decides what FileNameOf cuts and what
 // extraction refuses.

@@ -2,8 +2,11 @@
 // characters dropped when decompressing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "codec/codec_texts.h"
 #include "codec_fixture.h"
+#include "platform/path.h"
 
 namespace vorpa::test {
 namespace {
@@ -42,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 
+int RegularFilesIn(const std::filesystem::path& folder) {
+  int count = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    count += item.is_regular_file();
+  }
+  return count;
+}
+
 struct DecompressNaming {
   const char* label;
   const char* source;
@@ -55,6 +66,7 @@ class DecompressNamingTest : public CodecTest,
 TEST_P(DecompressNamingTest, WritesTheExpectedFile) {
   const auto& c = GetParam();
   std::filesystem::create_directory(Native("out"));
+  std::filesystem::create_directories(Native(c.source).parent_path());
   WriteBytes(Native(c.source), CompressInMemory("data"));
   CBZip2Codec codec;
   std::u16string folder = c.folder ? Path(c.folder) : u"";
@@ -64,10 +76,13 @@ TEST_P(DecompressNamingTest, WritesTheExpectedFile) {
   if (!c.written) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(ErrorTexts(), std::vector<std::u16string>{codec_texts::kTargetNotOpened});
+    EXPECT_TRUE(codec.GetTargetPath().empty());
+    EXPECT_EQ(RegularFilesIn(m_folder), 1) << "nothing written beside the source";
     return;
   }
   ASSERT_TRUE(ok);
   EXPECT_EQ(ReadBytes(Native(c.written)), "data");
+  EXPECT_EQ(platform::FullPathOf(codec.GetTargetPath()), platform::FullPathOf(Path(c.written)));
 }
 
 // clang-format off
@@ -80,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        "out/a.txt"},
                       DecompressNaming{"four_characters_next_to_source", "abcd", nullptr, nullptr},
                       DecompressNaming{"four_characters_into_folder", "abcd", "out", nullptr},
-                      DecompressNaming{"three_characters_into_folder", "abc", "out", nullptr}),
+                      DecompressNaming{"three_characters_into_folder", "abc", "out", nullptr},
+                      // "abcd\\xy" less four would be "abc", beside the folder abcd.
+                      DecompressNaming{"short_name_in_a_folder", "abcd/xy", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 

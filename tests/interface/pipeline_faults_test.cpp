@@ -84,7 +84,12 @@ TEST_P(PipelineFaultTest, RestoreFailsAtTheStepOfTheFault) {
     }
     SCOPED_TRACE("fault " + std::to_string(n) + ", result " + std::to_string(result));
     switch (result) {
-      case VORPA_STEP_2: EXPECT_TRUE(std::filesystem::is_empty(Native("target"))); break;
+      case VORPA_STEP_2:
+        EXPECT_TRUE(std::filesystem::is_empty(Native("target")));
+        if (GetParam() != FileOperation::kRemove) {
+          EXPECT_TRUE(TempFolderIsEmpty());
+        }
+        break;
       case VORPA_STEP_3:
         EXPECT_TRUE(std::filesystem::is_empty(Native("target")));
         EXPECT_TRUE(TempFolderIsEmpty());

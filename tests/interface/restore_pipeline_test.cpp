@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "interface/restore_pipeline.h"
+#include "notify/notifications.h"
 #include "package/package_bytes.h"
 #include "pipeline_fixture.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
 #include "platform/text.h"
-#include "notify/notifications.h"
 
 namespace vorpa::test {
 namespace {
@@ -176,7 +176,6 @@ struct RestoreFailureRow {
   const char* label;
   std::function<std::u16string(RestoreTest&)> archive;
   std::int32_t result;
-  bool bTempFolderEmpty;
 };
 
 class RestoreFailureTest : public RestoreTest,
@@ -187,7 +186,7 @@ TEST_P(RestoreFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
   const std::u16string archive = row.archive(*this);
   EXPECT_EQ(RestoreInto(archive), row.result);
   EXPECT_TRUE(std::filesystem::is_empty(Native("target"))) << "no entry written";
-  EXPECT_EQ(TempFolderIsEmpty(), row.bTempFolderEmpty);
+  EXPECT_TRUE(TempFolderIsEmpty()) << "the private folder goes with all it holds";
   EXPECT_EQ(platform::OpenFileCount(), 0);
   EXPECT_EQ(beeps, 0);
 }
@@ -197,28 +196,33 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, RestoreFailureTest,
     ::testing::Values(
         RestoreFailureRow{"blank_archive_path", [](RestoreTest&) { return std::u16string(u"  "); },
-                          VORPA_EMPTY_PATH, true},
+                          VORPA_EMPTY_PATH},
         RestoreFailureRow{"missing_archive",
-                          [](RestoreTest& t) { return t.Path("missing.pak.bz2"); }, VORPA_STEP_2,
-                          true},
-        // The codec keeps what it wrote of the temporary package.
+                          [](RestoreTest& t) { return t.Path("missing.pak.bz2"); }, VORPA_STEP_2},
+        // What the codec wrote of the temporary package goes with its folder.
         RestoreFailureRow{"not_bzip2",
                           [](RestoreTest& t) {
                             WriteBytes(t.Native("zip.pak.bz2"), "PK\x03\x04 not bzip2");
                             return t.Path("zip.pak.bz2");
                           },
-                          VORPA_STEP_2, false},
+                          VORPA_STEP_2},
+        // Less four characters nothing of the name is left for the package.
+        RestoreFailureRow{"archive_name_of_four_characters",
+                          [](RestoreTest& t) {
+                            return t.Archive(Package({FileRecord(u"a", "1")}), "abcd");
+                          },
+                          VORPA_STEP_2},
         RestoreFailureRow{"wrong_version",
                           [](RestoreTest& t) {
                             return t.Archive(Package({FileRecord(u"a", "1")}, "QUARNTAR 2.0"));
                           },
-                          VORPA_STEP_3, true},
+                          VORPA_STEP_3},
         RestoreFailureRow{"package_ends_too_early",
                           [](RestoreTest& t) {
                             const std::string bytes = Package({FileRecord(u"a", "12345")});
                             return t.Archive(bytes.substr(0, bytes.size() - 2));
                           },
-                          VORPA_STEP_3, true}),
+                          VORPA_STEP_3}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 

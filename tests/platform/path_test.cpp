@@ -18,6 +18,16 @@ TEST(PathTest, FileNameIsTheTextAfterTheLastSeparator) {
   EXPECT_EQ(FileNameOf(u"\\data\\10:30.txt"), u"10:30.txt");
 }
 
+TEST(PathTest, OnlyABackslashEndsAPathWithASeparator) {
+  EXPECT_EQ(WithSeparator(u"D:\\backup"), u"D:\\backup\\");
+  EXPECT_EQ(WithSeparator(u"D:\\backup\\"), u"D:\\backup\\");
+  EXPECT_EQ(WithSeparator(u"D:/backup/"), u"D:/backup/\\") << "a final slash does not count";
+  EXPECT_EQ(WithSeparator(u""), u"\\") << "the empty folder is the root";
+  EXPECT_FALSE(EndsWithSeparator(u""));
+  EXPECT_FALSE(EndsWithSeparator(u"a/"));
+  EXPECT_TRUE(EndsWithSeparator(u"\\"));
+}
+
 TEST(PathTest, FullPathIsAbsoluteWithLevelsResolved) {
   EXPECT_EQ(FullPathOf(u"/a/./b//c/../d.txt"), u"\\a\\b\\d.txt");
   EXPECT_EQ(FullPathOf(u"\\a\\b\\"), u"\\a\\b\\");

@@ -79,7 +79,9 @@ TEST_F(Win32PlatformTest, EightBitStringsUseTheAnsiCodePage) {
       ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), expected, 256);
   EXPECT_EQ(AnsiToWide(bytes), std::u16string(reinterpret_cast<const char16_t*>(expected),
                                               static_cast<std::size_t>(length)));
-  if (::GetACP() == 1252) EXPECT_EQ(AnsiToWide("\x80"), u"\u20AC");
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(AnsiToWide("\x80"), u"\u20AC");
+  }
 }
 
 TEST_F(Win32PlatformTest, AColonIsPathSyntaxOnWindows) {

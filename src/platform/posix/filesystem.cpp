@@ -32,11 +32,6 @@ bool IsFolder(const std::string& native) {
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::u16string WithSeparator(std::u16string folder) {
-  if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
-  return folder;
-}
-
 // Removes `name` inside `folder` and, when it is a folder, all it holds.
 // Nothing is followed: a link is removed, not what it points at.
 void RemoveTreeAt(int folder, const char* name) {

@@ -23,11 +23,6 @@ std::int64_t SecondsSince1970(const FILETIME& time) {
   return since >= 0 ? since / 10000000 : -((-since + 9999999) / 10000000);
 }
 
-std::u16string WithSeparator(std::u16string folder) {
-  if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/')) folder += kSeparator;
-  return folder;
-}
-
 void Fill(FileStatus& status, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
           const FILETIME& creation, const FILETIME& lastWrite, const FILETIME& lastAccess) {
   status.bIsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -1,0 +1,25 @@
+#include "interface/temporary_package.h"
+
+#include "package/tar_archive.h"
+#include "platform/filesystem.h"
+
+namespace vorpa {
+
+CTemporaryPackage::CTemporaryPackage() : m_strFolder(platform::CreatePrivateTempFolder()) {}
+
+CTemporaryPackage::~CTemporaryPackage() {
+  if (!m_codec.GetTargetPath().empty()) platform::RemoveFile(m_codec.GetTargetPath());
+  if (HasFolder()) platform::RemoveFolder(m_strFolder);
+}
+
+bool CTemporaryPackage::Decompress(const std::u16string& archive) {
+  if (!HasFolder()) return false;
+  return m_codec.Decompress(archive, m_strFolder);
+}
+
+bool CTemporaryPackage::LoadInto(CTarArchive& collection) const {
+  const std::u16string& package = m_codec.GetTargetPath();
+  return !package.empty() && collection.LoadFromFile(package);
+}
+
+}  // namespace vorpa

@@ -1,0 +1,38 @@
+// A compressed archive decompressed into a private temporary folder of its
+// own, to be loaded from there. Used by the restore export and by the tool's
+// list and verify. The folder and whatever the decompression left in it go
+// when this object does, on every path: nobody else can reach that package.
+#pragma once
+
+#include <string>
+
+#include "codec/bzip2_codec.h"
+
+namespace vorpa {
+
+class CTarArchive;
+
+class CTemporaryPackage {
+ public:
+  CTemporaryPackage();  // makes the private folder
+  ~CTemporaryPackage();
+  CTemporaryPackage(const CTemporaryPackage&) = delete;
+  CTemporaryPackage& operator=(const CTemporaryPackage&) = delete;
+
+  // False when no private folder could be made; nothing else then works.
+  bool HasFolder() const { return !m_strFolder.empty(); }
+
+  // Decompresses `archive` into the folder under the name the codec gives
+  // it. False when the codec fails; raises what the codec's files raise.
+  bool Decompress(const std::u16string& archive);
+
+  // Loads the decompressed package into `collection`. False when nothing was
+  // decompressed or the package does not load.
+  bool LoadInto(CTarArchive& collection) const;
+
+ private:
+  std::u16string m_strFolder;    // ends with a separator; empty without one
+  CBZip2Codec m_codec{nullptr};  // knows what it created, even after a raise
+};
+
+}  // namespace vorpa
