@@ -36,6 +36,13 @@ std::u16string CreatePrivateTempFolder();
 // Removes such a folder with all it holds.
 void RemovePrivateTempFolder(const std::u16string& folder);
 
+// A new, empty file of a temporary name (see temporary_name.h) in `folder`
+// (empty: the current folder), created exclusively; its full path, or empty
+// on failure. It is a live temporary path until RemoveTemporaryFile.
+std::u16string ReserveTemporaryFile(const std::u16string& folder);
+// Removes such a file; false (and the file left) when the system refuses.
+bool RemoveTemporaryFile(const std::u16string& path);
+
 enum class BeneathKind {
   kMissing,
   kRegularFile,

@@ -41,6 +41,9 @@ class CReplacingFile {
 
   void Write(const void* buffer, std::size_t count) { m_file.Write(buffer, count); }
   void Flush() { m_file.Flush(); }
+  // The temporary file, for whoever writes through a CFile; Commit and
+  // Abandon close it.
+  CFile& GetFile() { return m_file; }
 
   // Flushes and closes the file and puts it in place, durably. On failure
   // the temporary file is abandoned, and the failure raised.

@@ -132,6 +132,35 @@ std::u16string CreatePrivateTempFolder() {
   return {};
 }
 
+std::u16string ReserveTemporaryFile(const std::u16string& folder) {
+  const std::u16string base = folder.empty() ? FullPathOf(u".") : WithSeparator(FullPathOf(folder));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::u16string path = base + NewTemporaryName();
+    const auto native = posix::ToNativePath(path);
+    if (!native) return {};
+    int error = 0;
+    const auto create = [&] {
+      const int fd =
+          ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        error = errno;
+        return false;
+      }
+      ::close(fd);
+      return true;
+    };
+    if (CreateTemporaryPath(path, TemporaryKind::kFile, create)) return path;
+    if (error != EEXIST) return {};
+  }
+  return {};
+}
+
+bool RemoveTemporaryFile(const std::u16string& path) {
+  bool bRemoved = false;
+  FinishTemporaryPath(path, [&] { bRemoved = RemoveFile(path); });
+  return bRemoved;
+}
+
 void RemovePrivateTempFolder(const std::u16string& folder) {
   FinishTemporaryPath(folder,
                       [&] { backend::RemoveTemporaryPath(folder, TemporaryKind::kFolder); });
