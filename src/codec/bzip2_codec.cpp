@@ -74,18 +74,21 @@ struct Buffers {
 };
 
 // The end of every operation that got its buffers: buffers, stream, target,
-// source, in that order. The target goes in place only after a success.
+// source, in that order. After a success the target goes in place last, so
+// that a failure to close either file leaves the final name as it was.
 // Closing may raise; what is left then closes quietly.
 void Release(std::optional<Buffers>& buffers, CBZip2Stream& stream, CReplacingFile& target,
              CFile& source, bool bSucceeded) {
   buffers.reset();
   stream.End();
-  if (bSucceeded) {
-    target.Commit();
-  } else {
+  if (!bSucceeded) {
     target.Abandon();
+    source.Close();
+    return;
   }
+  target.Close();
   source.Close();
+  target.Commit();
 }
 
 struct CompressJob {

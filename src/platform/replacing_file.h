@@ -45,8 +45,11 @@ class CReplacingFile {
   // Abandon close it.
   CFile& GetFile() { return m_file; }
 
-  // Flushes and closes the file and puts it in place, durably. On failure
-  // the temporary file is abandoned, and the failure raised.
+  // Flushes and closes the temporary file, which Commit then puts in place.
+  // On failure the file is abandoned, and the failure raised.
+  void Close();
+  // Closes the file unless it is closed, and puts it in place, durably. On
+  // failure the temporary file is abandoned, and the failure raised.
   void Commit();
   // Drops the temporary file (or moves it into a name that is still free).
   void Abandon() noexcept;

@@ -209,11 +209,11 @@ bool OpenFileWith(CFile& file, const std::function<int(int)>& open, int flags, b
   return FileBackend::OpenWith(file, open, flags, bWrites, share, std::move(path));
 }
 
-bool WritersKeptOut(int fd) {
+bool SharingForbidsWriting(int fd, ShareMode share) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return false;
   return OtherProcessForbids(fd, F_WRLCK) ||
-         !ShareTable().Allows({info.st_dev, info.st_ino, false, true, ShareMode::kReadWrite});
+         !ShareTable().Allows({info.st_dev, info.st_ino, false, true, share});
 }
 
 }  // namespace posix

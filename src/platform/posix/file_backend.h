@@ -15,8 +15,8 @@ namespace vorpa::platform::posix {
 bool OpenFileWith(CFile& file, const std::function<int(int)>& open, int flags, bool bWrites,
                   ShareMode share, std::u16string path);
 
-// Whether a handle of ours or another process's lock keeps writers out of
-// the open file `fd`.
-bool WritersKeptOut(int fd);
+// Whether a handle of ours, or another process's lock, forbids writing the
+// open file `fd` while sharing it as `share` says.
+bool SharingForbidsWriting(int fd, ShareMode share);
 
 }  // namespace vorpa::platform::posix

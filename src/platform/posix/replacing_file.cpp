@@ -60,17 +60,18 @@ struct FinalState {
 };
 
 // Whether we may replace the regular file `leaf`: it is writable by us and
-// no handle keeps writers out of it. Nothing is truncated or followed.
-int CheckRegularFile(int folder, const std::string& leaf) {
+// sharing allows writing it, as an open in place would have asked. Nothing
+// is truncated or followed.
+int CheckRegularFile(int folder, const std::string& leaf, ShareMode share) {
   CPosixDescriptor probe(
       ::openat(folder, leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!probe.IsValid()) return errno;
-  return posix::WritersKeptOut(probe.Get()) ? EBUSY : 0;
+  return posix::SharingForbidsWriting(probe.Get(), share) ? EBUSY : 0;
 }
 
 // What the final name holds now. `bConfined`: nothing but a folder is in
 // the way of a rename; otherwise devices and pipes are written directly.
-FinalState InspectFinal(int folder, const std::string& leaf, bool bConfined) {
+FinalState InspectFinal(int folder, const std::string& leaf, bool bConfined, ShareMode share) {
   struct stat info {};
   if (::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {FinalName::kFree, 0, 0};
@@ -78,7 +79,7 @@ FinalState InspectFinal(int folder, const std::string& leaf, bool bConfined) {
   }
   if (S_ISDIR(info.st_mode)) return {FinalName::kRefused, 0, EISDIR};
   if (S_ISREG(info.st_mode)) {
-    const int error = CheckRegularFile(folder, leaf);
+    const int error = CheckRegularFile(folder, leaf, share);
     if (error != 0) return {FinalName::kRefused, 0, error};
     return {FinalName::kRegularFile, static_cast<mode_t>(info.st_mode & 07777), 0};
   }
@@ -199,7 +200,7 @@ bool StartIn(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, Opene
   auto held = std::make_unique<CReplacingFile::Target>();
   held->folder = std::move(folder.folder);
   held->strLeaf = std::move(folder.strLeaf);
-  const FinalState state = InspectFinal(held->folder.Get(), held->strLeaf, bConfined);
+  const FinalState state = InspectFinal(held->folder.Get(), held->strLeaf, bConfined, share);
   if (state.kind == FinalName::kRefused) {
     error = state.error;
     return false;
@@ -269,11 +270,21 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return StartIn(m_file, m_pTarget, std::move(held), m_strPath, true, share, m_nLastOpenError);
 }
 
-void CReplacingFile::Commit() {
-  if (!m_pTarget) return;
+void CReplacingFile::Close() {
+  if (!m_file.IsOpen()) return;
   try {
     m_file.Flush();
     m_file.Close();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void CReplacingFile::Commit() {
+  if (!m_pTarget) return;
+  Close();
+  try {
     Target& target = *m_pTarget;
     if (!target.strTemporaryLeaf.empty()) {
       FinishTemporaryPath(target.strTemporaryPath, [&] {
