@@ -133,14 +133,16 @@ TEST_F(Win32PlatformTest, FullPathsCarryTheDriveAndResolveLevels) {
 TEST_F(Win32PlatformTest, LevelsThatWin32WouldRenameAreRefusedBeneathATarget) {
   std::filesystem::create_directory(Native("target"));
   for (const char16_t* relative : {u"name.", u"name ", u"...\\x", u"sub.\\x", u"a:stream"}) {
-    CFile file;
-    EXPECT_FALSE(file.CreateBeneathForWriting(Path("target"), relative, ShareMode::kReadWrite))
+    CReplacingFile file;
+    EXPECT_FALSE(file.CreateBeneath(Path("target"), relative, ShareMode::kReadWrite))
         << std::string(relative, relative + std::char_traits<char16_t>::length(relative));
     EXPECT_FALSE(CreateFolderBeneath(Path("target"), relative));
   }
   EXPECT_TRUE(std::filesystem::is_empty(Native("target")));
-  CFile fine;
-  EXPECT_TRUE(fine.CreateBeneathForWriting(Path("target"), u"..a", ShareMode::kReadWrite));
+  CReplacingFile fine;
+  EXPECT_TRUE(fine.CreateBeneath(Path("target"), u"..a", ShareMode::kReadWrite));
+  fine.Commit();
+  EXPECT_TRUE(std::filesystem::exists(Native("target/..a")));
 }
 
 }  // namespace
