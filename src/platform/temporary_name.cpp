@@ -34,7 +34,7 @@ std::u16string NewTemporaryName() {
   std::u16string name(kPrefix);
   std::uint64_t bits = NextRandom();
   for (std::size_t i = 0; i < kRandomLength; ++i) {
-    name += kAlphabet[bits % kAlphabet.size()];
+    name += kAlphabet[static_cast<std::size_t>(bits % kAlphabet.size())];
     bits /= kAlphabet.size();
   }
   return name += kSuffix;
