@@ -60,7 +60,8 @@ TEST_F(Win32PlatformTest, TheReplacingRenameReplacesAFileAndFailsCleanlyOnAProte
   EXPECT_EQ(ReadBytes(Native("plain")), "new");
 
   WriteBytes(Native("read-only"), "kept");
-  const auto* readOnly = reinterpret_cast<const wchar_t*>(Path("read-only").c_str());
+  const std::u16string readOnlyPath = Path("read-only");
+  const auto* readOnly = reinterpret_cast<const wchar_t*>(readOnlyPath.c_str());
   ASSERT_TRUE(::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY));
   CReplacingFile refused;
   EXPECT_FALSE(refused.Create(Path("read-only"), ShareMode::kReadWrite));
