@@ -60,6 +60,9 @@ class CReplacingFile {
   struct Target;  // the backend's hold on the final name and the temporary one
 
  private:
+  // The backend's rename over the final name; raises on failure.
+  void PutInPlace();
+
   CFile m_file;
   std::u16string m_strPath;
   int m_nLastOpenError = 0;

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "notify/notifications.h"
+#include "notify/registry.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "notify/notifications.h"
 #include "progress/progress_texts.h"
-#include "notify/registry.h"
 #include "vorpa.h"
 
 namespace {

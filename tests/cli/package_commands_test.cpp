@@ -178,11 +178,12 @@ TEST_F(PackageCommandsTest, AForeignPackagesEscapingEntriesAreNamedNotFollowed) 
 // path and placement, and reads it the same confined way.
 TEST_F(PackageCommandsTest, VerifyDecidesAsTheRestoreDoes) {
   const std::u16string kLongName(300, u'n');
-  WriteBytes(Native("foreign.pak"),
-             Package({FileRecord(u"x", "in sub", u"sub"),  // no final backslash
-                      FileRecord(std::u16string(u"a\0b", 3), "zero"), FileRecord(std::u16string(1, u'\xD800'), "unit"),
-                      FileRecord(kLongName, "long"), FileRecord(u"p.txt", "pipe"),
-                      FileRecord(u"v.txt", "victim", u"out\\")}));
+  WriteBytes(
+      Native("foreign.pak"),
+      Package({FileRecord(u"x", "in sub", u"sub"),  // no final backslash
+               FileRecord(std::u16string(u"a\0b", 3), "zero"),
+               FileRecord(std::u16string(1, u'\xD800'), "unit"), FileRecord(kLongName, "long"),
+               FileRecord(u"p.txt", "pipe"), FileRecord(u"v.txt", "victim", u"out\\")}));
   fs::create_directories(Native("dest"));
   fs::create_directories(Native("outside"));
   WriteBytes(Native("outside/v.txt"), "victim");

@@ -144,7 +144,8 @@ Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
 TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheSignal) {
   std::filesystem::create_directories(Native("tmp"));
   std::filesystem::create_directories(Native("tree"));
-  for (int i = 0; i < 20; ++i) WriteBytes(Native("tree/f" + std::to_string(i)), SampleText(2'000'000));
+  for (int i = 0; i < 20; ++i)
+    WriteBytes(Native("tree/f" + std::to_string(i)), SampleText(2'000'000));
   ASSERT_EQ(Tool("backup " + Quoted("tree") + " " + Quoted("day")), 0);
   const std::string previous = ReadBytes(Native("day.pak.bz2"));
   WriteBytes(Native("tree/extra"), "makes the new archive another one");
@@ -158,9 +159,9 @@ TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheS
   EXPECT_TRUE(ReadBytes(Native("day.pak.bz2")) == previous) << "the previous archive stays";
 
   ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("restored")), 0);
-  const Outcome restore = InterruptOnTerminal(
-      {"restore", Native("day.pak.bz2").string(), Native("restored").string()}, Native("tmp"),
-      Native("tmp"), SIGTERM);
+  const Outcome restore =
+      InterruptOnTerminal({"restore", Native("day.pak.bz2").string(), Native("restored").string()},
+                          Native("tmp"), Native("tmp"), SIGTERM);
   EXPECT_EQ(restore.status, 128 + SIGTERM);
   EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
   EXPECT_TRUE(std::filesystem::is_empty(Native("tmp")));

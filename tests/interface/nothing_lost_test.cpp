@@ -10,9 +10,9 @@
 
 #include <functional>
 
+#include "notify/notifications.h"
 #include "pipeline_fixture.h"
 #include "platform/file_faults.h"
-#include "notify/notifications.h"
 
 namespace vorpa::test {
 namespace {
@@ -122,8 +122,8 @@ TEST_F(NothingLostTest, AFailingCodecLeavesTheFileItWouldReplace) {
 TEST_F(NothingLostTest, AFailedRestoreLeavesNoPrivateFolder) {
   WriteBytes(Native("damaged.bz2"), "BZh91AY&SY not really");
   EXPECT_EQ(Restore(Path("damaged.bz2"), Path("target")), VORPA_STEP_2);
-  const auto truncated = CompressedPackage(Package({FileRecord(u"a", "alpha")}).substr(0, 20),
-                                           "truncated.pak.bz2");
+  const auto truncated =
+      CompressedPackage(Package({FileRecord(u"a", "alpha")}).substr(0, 20), "truncated.pak.bz2");
   EXPECT_EQ(Restore(truncated, Path("target")), VORPA_STEP_3);
   EXPECT_TRUE(TempFolderIsEmpty());
 }

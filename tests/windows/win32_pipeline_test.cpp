@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "interface/pipeline_fixture.h"
-#include "platform/file_faults.h"
 #include "notify/notifications.h"
+#include "platform/file_faults.h"
 
 namespace vorpa::test {
 namespace {

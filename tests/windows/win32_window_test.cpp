@@ -8,9 +8,9 @@
 #include <string>
 
 #include "notify/notifications.h"
+#include "notify/registry.h"
 #include "progress/progress_dlg.h"
 #include "progress/progress_paint.h"
-#include "notify/registry.h"
 
 namespace vorpa {
 namespace {

@@ -151,10 +151,6 @@ bool CreateTemporaryFile(CFile& file, CReplacingFile::Target& target,
 
 }  // namespace posix
 
-CReplacingFile::CReplacingFile() = default;
-
-CReplacingFile::~CReplacingFile() { Abandon(); }
-
 namespace {
 
 struct OpenedFolder {
@@ -270,38 +266,19 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return StartIn(m_file, m_pTarget, std::move(held), m_strPath, true, share, m_nLastOpenError);
 }
 
-void CReplacingFile::Close() {
-  if (!m_file.IsOpen()) return;
-  try {
-    m_file.Flush();
-    m_file.Close();
-  } catch (...) {
-    Abandon();
-    throw;
+void CReplacingFile::PutInPlace() {
+  Target& target = *m_pTarget;
+  if (!target.strTemporaryLeaf.empty()) {
+    FinishTemporaryPath(target.strTemporaryPath, [&] {
+      if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", m_strPath, EIO);
+      if (::renameat(target.folder.Get(), target.strTemporaryLeaf.c_str(), target.folder.Get(),
+                     target.strLeaf.c_str()) != 0) {
+        Raise("rename failed", m_strPath, errno);
+      }
+      target.strTemporaryLeaf.clear();
+    });
+    FlushFolder(target.folder.Get(), m_strPath);
   }
-}
-
-void CReplacingFile::Commit() {
-  if (!m_pTarget) return;
-  Close();
-  try {
-    Target& target = *m_pTarget;
-    if (!target.strTemporaryLeaf.empty()) {
-      FinishTemporaryPath(target.strTemporaryPath, [&] {
-        if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", m_strPath, EIO);
-        if (::renameat(target.folder.Get(), target.strTemporaryLeaf.c_str(), target.folder.Get(),
-                       target.strLeaf.c_str()) != 0) {
-          Raise("rename failed", m_strPath, errno);
-        }
-        target.strTemporaryLeaf.clear();
-      });
-      FlushFolder(target.folder.Get(), m_strPath);
-    }
-  } catch (...) {
-    Abandon();
-    throw;
-  }
-  m_pTarget.reset();
 }
 
 void CReplacingFile::Abandon() noexcept {

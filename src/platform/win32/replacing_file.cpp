@@ -82,10 +82,6 @@ bool Start(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, const s
 
 }  // namespace
 
-CReplacingFile::CReplacingFile() = default;
-
-CReplacingFile::~CReplacingFile() { Abandon(); }
-
 bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
   Abandon();
   m_strPath = FullPathOf(path);
@@ -117,37 +113,18 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return Start(m_file, m_pTarget, native, share, m_nLastOpenError);
 }
 
-void CReplacingFile::Close() {
-  if (!m_file.IsOpen()) return;
-  try {
-    m_file.Flush();
-    m_file.Close();
-  } catch (...) {
-    Abandon();
-    throw;
-  }
-}
-
-void CReplacingFile::Commit() {
-  if (!m_pTarget) return;
-  Close();
-  try {
-    Target& target = *m_pTarget;
-    FinishTemporaryPath(target.strTemporaryPath, [&] {
-      if (FileOperationFails(FileOperation::kRename)) {
-        Raise("rename failed", m_strPath, ERROR_WRITE_FAULT);
-      }
-      if (!::MoveFileExW(target.strTemporary.c_str(), target.strFinal.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Raise("rename failed", m_strPath, ::GetLastError());
-      }
-      target.strTemporary.clear();
-    });
-  } catch (...) {
-    Abandon();
-    throw;
-  }
-  m_pTarget.reset();
+void CReplacingFile::PutInPlace() {
+  Target& target = *m_pTarget;
+  FinishTemporaryPath(target.strTemporaryPath, [&] {
+    if (FileOperationFails(FileOperation::kRename)) {
+      Raise("rename failed", m_strPath, ERROR_WRITE_FAULT);
+    }
+    if (!::MoveFileExW(target.strTemporary.c_str(), target.strFinal.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Raise("rename failed", m_strPath, ::GetLastError());
+    }
+    target.strTemporary.clear();
+  });
 }
 
 void CReplacingFile::Abandon() noexcept {
