@@ -4,10 +4,6 @@
 
 namespace vorpa::platform {
 
-CReplacingFile::CReplacingFile() = default;
-
-CReplacingFile::~CReplacingFile() { Abandon(); }
-
 void CReplacingFile::Close() {
   if (!m_file.IsOpen()) return;
   try {
@@ -28,7 +24,7 @@ void CReplacingFile::Commit() {
     Abandon();
     throw;
   }
-  m_pTarget.reset();
+  Abandon();  // nothing is left to drop once in place: this lets go of the folder
 }
 
 }  // namespace vorpa::platform

@@ -266,6 +266,10 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return StartIn(m_file, m_pTarget, std::move(held), m_strPath, true, share, m_nLastOpenError);
 }
 
+CReplacingFile::CReplacingFile() = default;
+
+CReplacingFile::~CReplacingFile() { Abandon(); }
+
 void CReplacingFile::PutInPlace() {
   Target& target = *m_pTarget;
   if (!target.strTemporaryLeaf.empty()) {

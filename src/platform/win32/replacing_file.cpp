@@ -113,6 +113,10 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return Start(m_file, m_pTarget, native, share, m_nLastOpenError);
 }
 
+CReplacingFile::CReplacingFile() = default;
+
+CReplacingFile::~CReplacingFile() { Abandon(); }
+
 void CReplacingFile::PutInPlace() {
   Target& target = *m_pTarget;
   FinishTemporaryPath(target.strTemporaryPath, [&] {
