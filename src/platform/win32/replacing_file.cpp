@@ -41,7 +41,9 @@ DWORD CheckFinal(const std::wstring& native, ShareMode share, bool& bExists) {
   const DWORD attributes = ::GetFileAttributesW(native.c_str());
   bExists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!bExists) return 0;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+  // A read-only file refuses to be written in place; it refuses its
+  // replacement alike (whoever runs the program, Wine's root included).
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
   const DWORD shareFlags = share == ShareMode::kNone   ? 0
                            : share == ShareMode::kRead ? FILE_SHARE_READ
                                                        : FILE_SHARE_READ | FILE_SHARE_WRITE;
