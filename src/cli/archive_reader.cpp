@@ -5,7 +5,9 @@
 #include "codec/bzip2_codec.h"
 #include "interface/temporary_package.h"
 #include "platform/file.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace vorpa::cli {
 namespace {
@@ -38,7 +40,13 @@ ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive) 
   if (name.empty() || name == u"." || name == u"..") return ArchiveRead::kNameTooShort;
   CTemporaryPackage package;
   if (!package.HasFolder()) return ArchiveRead::kNoTempFolder;
-  if (!package.Decompress(path)) return ArchiveRead::kStreamDamaged;
+  try {
+    if (!package.Decompress(path)) {
+      return package.WasCreated() ? ArchiveRead::kStreamDamaged : ArchiveRead::kTempFolderFull;
+    }
+  } catch (const platform::CFileException&) {  // the archive was readable: the writes failed
+    return ArchiveRead::kTempFolderFull;
+  }
   return package.LoadInto(archive) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
@@ -63,6 +71,10 @@ std::string ArchiveReadText(ArchiveRead outcome) {
     case ArchiveRead::kNameTooShort:
       return "a compressed archive needs a file name of more than four characters";
     case ArchiveRead::kNoTempFolder: return "no private temporary folder could be made";
+    case ArchiveRead::kTempFolderFull:
+      return "the package does not fit into the temporary folder " +
+             platform::Utf16ToUtf8Lossy(platform::GetTempFolder()) +
+             " (full, or not writable; TMPDIR names another)";
   }
   return "unreadable";
 }

@@ -11,11 +11,12 @@ namespace vorpa::cli {
 
 enum class ArchiveRead {
   kRead,
-  kNotOpened,      // missing, a folder, or unreadable
-  kStreamDamaged,  // the bzip2 stream is bad or ends early
-  kNoPackage,      // no valid package (damaged, truncated, another version)
-  kNameTooShort,   // the decompressed package would have no name of its own
-  kNoTempFolder,   // no private temporary folder could be made
+  kNotOpened,       // missing, a folder, or unreadable
+  kStreamDamaged,   // the bzip2 stream is bad or ends early
+  kNoPackage,       // no valid package (damaged, truncated, another version)
+  kNameTooShort,    // the decompressed package would have no name of its own
+  kNoTempFolder,    // no private temporary folder could be made
+  kTempFolderFull,  // the package could not be written there (a full disk)
 };
 
 // Fills `archive` from the file at `path`. The codec's notifications reach

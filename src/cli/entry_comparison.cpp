@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "package/placement.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -14,15 +13,17 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
-// Where the restore writes the entry.
-std::u16string PathOf(const CTarEntry& entry, const std::u16string& folder) {
-  return platform::WithSeparator(folder) + entry.GetFolder() + entry.GetName();
-}
-
-Agreement OpenFailure(const std::u16string& path) {
+// What lies where the restore would write, found as the restore finds it.
+Agreement ByStatus(const std::u16string& base, const std::u16string& relative) {
   platform::FileStatus status;
-  const bool bFile = platform::GetFileStatus(path, status) && !status.bIsFolder;
-  return bFile ? Agreement::kNotReadable : Agreement::kMissing;
+  switch (platform::InspectBeneath(base, relative, status)) {
+    case platform::BeneathKind::kRegularFile: return Agreement::kSame;
+    case platform::BeneathKind::kMissing: return Agreement::kMissing;
+    case platform::BeneathKind::kOutside: return Agreement::kOutsideFolder;
+    case platform::BeneathKind::kOther:
+      return status.bIsFolder ? Agreement::kMissing : Agreement::kNotReadable;
+  }
+  return Agreement::kNotReadable;
 }
 
 bool SameBytes(platform::CFile& file, const std::byte* expected, std::size_t size) {
@@ -38,13 +39,14 @@ bool SameBytes(platform::CFile& file, const std::byte* expected, std::size_t siz
 }  // namespace
 
 Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder) {
-  if (CheckPlacement(entry.GetName(), entry.GetFolder(), platform::ColonIsPathSyntax()) !=
-      Placement::kInside) {
-    return Agreement::kOutsideFolder;
-  }
-  const std::u16string path = PathOf(entry, folder);
+  const auto relative = entry.PlacedPath();
+  if (!relative) return Agreement::kOutsideFolder;
+  const std::u16string base = platform::WithSeparator(folder);
+  if (const Agreement found = ByStatus(base, *relative); found != Agreement::kSame) return found;
   platform::CFile file;
-  if (!file.OpenForReading(path, platform::ShareMode::kReadWrite)) return OpenFailure(path);
+  if (!file.OpenBeneathForReading(base, *relative, platform::ShareMode::kReadWrite)) {
+    return Agreement::kNotReadable;
+  }
   try {
     const std::size_t size = entry.GetSize() > 0 ? static_cast<std::size_t>(entry.GetSize()) : 0;
     if (file.GetLength() != size) return Agreement::kSizeDiffers;

@@ -1,5 +1,6 @@
 // Whether the file that an entry would be restored to agrees with it, in
-// size and in every byte. Only reads.
+// size and in every byte. Only reads, and finds the file as the restore
+// writes it: the same path, resolved beneath the folder, no link followed.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ enum class Agreement {
   kNotReadable,  // a file that cannot be opened or read
   kSizeDiffers,
   kContentsDiffer,
-  kOutsideFolder,  // the entry's name or folder leads out of any folder
+  kOutsideFolder,  // a restore refuses the entry: its path leads out, or cannot be a name
 };
 
 // `folder` as the user gave it, with or without a final separator.

@@ -1,5 +1,6 @@
 #include "cli/entry_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -11,22 +12,19 @@ namespace {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-std::string Visible(std::u16string text) {
-  for (char16_t& unit : text) {
-    if (unit == platform::kSeparator) {
-      unit = u'/';
-    } else if (IsControl(unit)) {
-      unit = u'?';
-    }
-  }
-  return platform::Utf16ToUtf8Lossy(text);
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 }  // namespace
+
+std::string Visible(std::u16string_view text) {
+  std::u16string shown(text);
+  for (char16_t& unit : shown) {
+    if (IsControl(unit)) unit = u'?';
+  }
+  return platform::Utf16ToUtf8Lossy(shown);
+}
 
 std::string IsoTime(PackageTime time) {
   if (time == kUnrepresentableTime) return "-";
@@ -44,7 +42,9 @@ std::string IsoTime(PackageTime time) {
 }
 
 std::string DisplayPath(const CTarEntry& entry) {
-  return Visible(entry.GetFolder() + entry.GetName());
+  std::u16string path = entry.GetFolder() + entry.GetName();
+  std::replace(path.begin(), path.end(), platform::kSeparator, u'/');
+  return Visible(path);
 }
 
 std::string ListingLine(const CTarEntry& entry) {

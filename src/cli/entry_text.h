@@ -12,9 +12,12 @@ namespace vorpa::cli {
 // "2026-12-22T18:04:23Z"; "-" for the time a package stores as unknown (-1).
 std::string IsoTime(PackageTime time);
 
-// Relative folder and name as UTF-8 with "/" between the levels. Control
-// characters (which a foreign package may hold) are shown as "?", so that a
-// name can neither steer the terminal nor break a line.
+// `text` as UTF-8 with every control character shown as "?", so that a name
+// (from a foreign package, or a local file) can neither steer the terminal
+// nor break a line. Everything the tool prints of a name goes through here.
+std::string Visible(std::u16string_view text);
+
+// Relative folder and name as UTF-8 with "/" between the levels, Visible.
 std::string DisplayPath(const CTarEntry& entry);
 
 // "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.

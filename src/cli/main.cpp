@@ -9,6 +9,8 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "platform/interrupts.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -36,6 +38,14 @@ int main(int argc, char** argv) {
       vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
       return vorpa::cli::kUsageError;
     }
+    // What the call in progress left of its temporary files goes first; then
+    // the progress line ends, so the shell's prompt starts on a line of its own.
+    vorpa::platform::EndOnInterrupt([bQuiet = line.bQuiet](int signal) {
+      if (bQuiet) return;
+      const bool bLine = vorpa::platform::IsStandardErrorTerminal();
+      vorpa::cli::WriteStderr(std::string(bLine ? "\n" : "") + "vorpa: interrupted (signal " +
+                              std::to_string(signal) + ")\n");
+    });
     return Run(line);
   } catch (const std::bad_alloc&) {  // the exports raise nothing; the tool's own strings may
     vorpa::cli::WriteStderr("vorpa: out of memory\n");

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/entry_text.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/text.h"
@@ -73,7 +74,7 @@ bool CProgressLine::Attach() {
 
 void CProgressLine::Begin(const std::string& verb, const std::string& name) {
   m_strVerb = verb;
-  m_strName = name;
+  m_strName = Visible(platform::Utf8ToUtf16Lossy(name));
   m_strText.clear();
   m_nPercent = 0;
   m_bErrorTold = false;
@@ -134,8 +135,8 @@ void CProgressLine::Update(int percent, std::u16string text, bool bForce) {
 }
 
 void CProgressLine::Draw() {
-  const std::string status = " " + Bar(m_nPercent) + " " + std::to_string(m_nPercent) + "% " +
-                             platform::Utf16ToUtf8Lossy(m_strText);
+  const std::string status =
+      " " + Bar(m_nPercent) + " " + std::to_string(m_nPercent) + "% " + Visible(m_strText);
   const int width = m_options.nColumns - 1;
   const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
   const std::string line = m_strVerb + " " + FitName(m_strName, room) + status;

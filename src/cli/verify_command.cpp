@@ -6,7 +6,6 @@
 #include "cli/console.h"
 #include "cli/entry_comparison.h"
 #include "cli/entry_text.h"
-#include "package/placement.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -15,9 +14,7 @@ namespace {
 
 Agreement CheckEntry(const CTarEntry& entry, const std::u16string* folder) {
   if (folder) return CompareWithFile(entry, *folder);
-  const Placement placement =
-      CheckPlacement(entry.GetName(), entry.GetFolder(), platform::ColonIsPathSyntax());
-  return placement == Placement::kInside ? Agreement::kSame : Agreement::kOutsideFolder;
+  return entry.PlacedPath() ? Agreement::kSame : Agreement::kOutsideFolder;
 }
 
 std::string Summary(int count, int differing, std::int64_t bytes, const std::string* folder) {

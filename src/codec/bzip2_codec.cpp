@@ -9,12 +9,14 @@
 #include "notify/registry.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/replacing_file.h"
 #include "platform/system.h"
 
 namespace vorpa {
 namespace {
 
 using platform::CFile;
+using platform::CReplacingFile;
 using platform::ShareMode;
 
 constexpr std::u16string_view kExtension = u".bz2";
@@ -54,9 +56,11 @@ bool OpenSource(CFile& source, std::u16string_view path) {
   return false;
 }
 
-// Others may read and write the target meanwhile.
-bool CreateTarget(CFile& target, const std::u16string& path) {
-  if (!path.empty() && target.CreateForWriting(path, ShareMode::kReadWrite)) return true;
+// Others may read and write the target meanwhile. It is written beside its
+// name and put in place once complete, so a failure never spoils a file
+// that was there.
+bool CreateTarget(CReplacingFile& target, const std::u16string& path) {
+  if (!path.empty() && target.Create(path, ShareMode::kReadWrite)) return true;
   NotifyError(codec_texts::kTargetNotOpened);
   return false;
 }
@@ -70,19 +74,28 @@ struct Buffers {
 };
 
 // The end of every operation that got its buffers: buffers, stream, target,
-// source, in that order. Closing may raise; what is left then closes quietly.
-void Release(std::optional<Buffers>& buffers, CBZip2Stream& stream, CFile& target, CFile& source) {
+// source, in that order. After a success the target goes in place last, so
+// that a failure to close either file leaves the final name as it was.
+// Closing may raise; what is left then closes quietly.
+void Release(std::optional<Buffers>& buffers, CBZip2Stream& stream, CReplacingFile& target,
+             CFile& source, bool bSucceeded) {
   buffers.reset();
   stream.End();
+  if (!bSucceeded) {
+    target.Abandon();
+    source.Close();
+    return;
+  }
   target.Close();
   source.Close();
+  target.Commit();
 }
 
 struct CompressJob {
   const CBZip2Codec& codec;
   CBZip2Stream& stream;
   CFile& source;
-  CFile& target;
+  CReplacingFile& target;
   char* input;
   char* output;
   std::uint32_t sourceSize;
@@ -143,7 +156,7 @@ bool FinishPhase(CompressJob& job) {
 struct DecompressJob {
   const CBZip2Codec& codec;
   CBZip2Stream& stream;
-  CFile& target;
+  CReplacingFile& target;
   char* output;
   std::uint32_t sourceSize;
   std::uint32_t consumedBefore = 0;  // input of the streams already ended
@@ -206,13 +219,13 @@ bool CBZip2Codec::Compress(std::u16string_view sourcePath,
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
-  CFile target;
+  CReplacingFile target;
   const std::u16string targetFile = CompressTarget(sourcePath, targetPath);
   if (!CreateTarget(target, targetFile)) return false;
   m_strTargetPath = targetFile;
   CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
   if (stream.StartCompression(blockSize) != BZ_OK) {
-    target.Close();
+    target.Abandon();
     source.Close();
     return false;
   }
@@ -220,7 +233,7 @@ bool CBZip2Codec::Compress(std::u16string_view sourcePath,
   CompressJob job{*this,     stream, source, target, buffers->input.get(), buffers->output.get(),
                   sourceSize};
   const bool success = RunPhase(job) && FinishPhase(job);
-  Release(buffers, stream, target, source);
+  Release(buffers, stream, target, source, success);
   return success;
 }
 
@@ -230,7 +243,7 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
-  CFile target;
+  CReplacingFile target;
   const std::u16string targetFile = DecompressTarget(source, folder);
   if (!CreateTarget(target, targetFile)) {
     source.Close();
@@ -240,7 +253,7 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
   CBZip2Stream stream(CBZip2Stream::Direction::kDecompress);
   if (stream.StartDecompression() != BZ_OK) {
     NotifyError(codec_texts::kStartFailed);
-    target.Close();
+    target.Abandon();
     source.Close();
     return false;
   }
@@ -248,7 +261,7 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
   std::optional<Buffers> buffers(std::in_place, kDecompressChunk);
   DecompressJob job{*this, stream, target, buffers->output.get(), sourceSize};
   const bool success = DecodeAll(job, source, buffers->input.get());
-  Release(buffers, stream, target, source);
+  Release(buffers, stream, target, source, success);
   if (success) Notify(WM_BZ_UNPACK_DONE, 0, 0);
   return success;
 }

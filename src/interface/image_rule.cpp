@@ -4,7 +4,7 @@
 
 #include "package/placement.h"
 #include "package/tar_entry.h"
-#include "platform/file.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
 
 namespace vorpa {
@@ -25,18 +25,21 @@ bool IsImageName(std::u16string_view name) {
   return false;
 }
 
+// Status only, resolved beneath the target as the extraction resolves it:
+// nothing is opened (a pipe cannot hold the restore up) and no link is
+// followed. A path that leads out counts as not there, so the entry goes on
+// to its extraction, and fails there like any other.
 bool IsImageAlreadyThere(const CTarEntry& entry, const std::u16string& target) {
   if (!IsImageName(entry.GetName())) return false;
   if (CheckPlacement(entry.GetName(), entry.GetFolder(), platform::ColonIsPathSyntax()) !=
       Placement::kInside) {
     return false;
   }
-  const std::u16string path = platform::WithSeparator(target) + entry.GetFolder() + entry.GetName();
-  platform::CFile existing;
-  if (!existing.OpenForReading(path, platform::ShareMode::kReadWrite)) return false;
-  const bool bSameSize = existing.GetLength() == static_cast<std::uint64_t>(entry.GetSize());
-  existing.Close();
-  return bSameSize;
+  platform::FileStatus status;
+  const auto kind = platform::InspectBeneath(platform::WithSeparator(target),
+                                             entry.GetFolder() + entry.GetName(), status);
+  return kind == platform::BeneathKind::kRegularFile &&
+         status.nSize == static_cast<std::uint64_t>(entry.GetSize());
 }
 
 }  // namespace vorpa

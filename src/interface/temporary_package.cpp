@@ -8,8 +8,7 @@ namespace vorpa {
 CTemporaryPackage::CTemporaryPackage() : m_strFolder(platform::CreatePrivateTempFolder()) {}
 
 CTemporaryPackage::~CTemporaryPackage() {
-  if (!m_codec.GetTargetPath().empty()) platform::RemoveFile(m_codec.GetTargetPath());
-  if (HasFolder()) platform::RemoveFolder(m_strFolder);
+  if (HasFolder()) platform::RemovePrivateTempFolder(m_strFolder);
 }
 
 bool CTemporaryPackage::Decompress(const std::u16string& archive) {

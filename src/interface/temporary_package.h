@@ -26,6 +26,10 @@ class CTemporaryPackage {
   // it. False when the codec fails; raises what the codec's files raise.
   bool Decompress(const std::u16string& archive);
 
+  // Whether the last Decompress created its file (and so failed, if it did,
+  // at reading or writing the data rather than at its start).
+  bool WasCreated() const { return !m_codec.GetTargetPath().empty(); }
+
   // Loads the decompressed package into `collection`. False when nothing was
   // decompressed or the package does not load.
   bool LoadInto(CTarArchive& collection) const;

@@ -5,6 +5,7 @@
 #include "package/archive_stream.h"
 #include "package/entry_record.h"
 #include "platform/file.h"
+#include "platform/replacing_file.h"
 
 namespace vorpa {
 void CTarArchive::RemoveAll() { std::vector<CTarEntry>().swap(m_entries); }
@@ -70,15 +71,15 @@ bool CTarArchive::LoadFromFile(const std::u16string& path) {
 }
 
 bool CTarArchive::SaveToFile(const std::u16string& path) {
-  platform::CFile file;
-  if (!file.CreateForWriting(path, platform::ShareMode::kNone)) return false;
+  platform::CReplacingFile file;
+  if (!file.Create(path, platform::ShareMode::kNone)) return false;
   try {
-    CArchiveStream ar(file, CArchiveStream::Direction::kStore);
-    const bool bStored = Serialize(ar);
+    CArchiveStream ar(file.GetFile(), CArchiveStream::Direction::kStore);
+    if (!Serialize(ar)) return false;  // the file that was there stays
     ar.Flush();
-    file.Close();
-    return bStored;
-  } catch (...) {  // writing, flushing or closing failed
+    file.Commit();
+    return true;
+  } catch (...) {  // writing, flushing or putting in place failed
     return false;
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/path.h"
+#include "platform/replacing_file.h"
 
 namespace vorpa {
 
@@ -110,29 +111,32 @@ void CTarEntry::CreateFolders(const std::u16string& base, const std::u16string& 
   if (!folder.empty()) platform::CreateFolderBeneath(base, folder);
 }
 
+std::optional<std::u16string> CTarEntry::PlacedPath() const {
+  if (CheckPlacement(m_strName, m_strFolder, platform::ColonIsPathSyntax()) != Placement::kInside) {
+    return std::nullopt;
+  }
+  std::u16string relative =
+      (m_strFolder.empty() ? m_strFolder : WithSeparator(m_strFolder)) + m_strName;
+  if (!platform::CanNameBeneath(relative)) return std::nullopt;
+  return relative;
+}
+
 bool CTarEntry::Extract(const std::u16string& target, bool bCreateFolders) const {
   try {
     if (m_nSize > 0 && !m_pData) return false;
-    if (CheckPlacement(m_strName, m_strFolder, platform::ColonIsPathSyntax()) !=
-        Placement::kInside) {
-      return false;
-    }
+    const auto relative = PlacedPath();
+    if (!relative) return false;
     const std::u16string base = WithSeparator(target);
     if (bCreateFolders) CreateFolders(base, m_strFolder);
-    const std::u16string relative =
-        (m_strFolder.empty() ? m_strFolder : WithSeparator(m_strFolder)) + m_strName;
 
-    platform::CFile file;
-    if (!file.CreateBeneathForWriting(base, relative, platform::ShareMode::kReadWrite)) {
-      return false;
-    }
+    platform::CReplacingFile file;
+    if (!file.CreateBeneath(base, *relative, platform::ShareMode::kReadWrite)) return false;
     if (m_nSize > 0) file.Write(m_pData.get(), static_cast<std::size_t>(m_nSize));
-    file.Flush();
-    const std::u16string written = file.GetFilePath();
-    file.Close();
+    file.Commit();  // flushed, then renamed into place
+    const std::u16string& written = file.GetFilePath();
     NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
     return true;
-  } catch (...) {  // writing, flushing or closing failed
+  } catch (...) {  // writing, flushing or putting in place failed
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "package/package_time.h"
@@ -38,10 +39,18 @@ class CTarEntry {
   // or cannot be read whole.
   bool Capture(const std::u16string& path, const std::u16string& folder);
   // Writes the file below `target`, creating missing folders when asked, and
-  // sends WM_TAR_FILE_EXTRACTED with its full path. False, sending nothing,
-  // when the contents are missing, when the file would not lie inside
-  // `target`, or when it cannot be created, written, flushed or closed.
+  // sends WM_TAR_FILE_EXTRACTED with its full path once it is in place. The
+  // file is written beside its path and renamed over it whole: whatever was
+  // there (a file, a link, a pipe) is replaced, never written through, and
+  // a failure leaves it as it was. False, sending nothing, when the contents
+  // are missing, when the file would not lie inside `target`, or when it
+  // cannot be created, written, flushed or put in place.
   bool Extract(const std::u16string& target, bool bCreateFolders) const;
+
+  // The path below a target folder that Extract writes the entry to (the
+  // folder, a separator unless it is empty or ends with one, the name);
+  // nullopt when extraction refuses the entry by its name or folder alone.
+  std::optional<std::u16string> PlacedPath() const;
 
   const std::u16string& GetName() const { return m_strName; }
   const std::u16string& GetFolder() const { return m_strFolder; }

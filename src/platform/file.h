@@ -44,12 +44,13 @@ class CFile {
   // another handle keeps writers out of is left untouched: false.
   bool CreateForWriting(const std::u16string& path, ShareMode share);
 
-  // CreateForWriting for the file `relative` inside `folder`, where every
-  // level of `relative` is resolved beneath `folder` without following links
-  // (the file itself included) and without "." or ".." levels. A path that
-  // would lead out of `folder` fails to open.
-  bool CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
-                               ShareMode share);
+  // OpenForReading for the regular file `relative` inside `folder`, where
+  // every level of `relative` is resolved beneath `folder` without following
+  // links (the file itself included) and without "." or ".." levels. A path
+  // that would lead out of `folder`, a link, a pipe or a device: false, and
+  // nothing waits. (Files are written through CReplacingFile.)
+  bool OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
+                             ShareMode share);
 
   bool IsOpen() const;
   int LastOpenError() const { return m_nLastOpenError; }

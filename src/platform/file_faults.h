@@ -1,12 +1,12 @@
 // A test seam of the file layer: the N-th file operation of one kind fails
 // as the system would let it fail (an open gives false; a read, write, flush
-// or close raises CFileException; a removal gives false), and a count of the
+// close or rename raises CFileException; a removal gives false), and a count of the
 // open handles shows that every path closes what it opened.
 #pragma once
 
 namespace vorpa::platform {
 
-enum class FileOperation { kOpen, kRead, kWrite, kFlush, kClose, kRemove };
+enum class FileOperation { kOpen, kRead, kWrite, kFlush, kClose, kRemove, kRename };
 
 class CScopedFileFault {
  public:

@@ -30,7 +30,30 @@ bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& rel
 std::u16string GetTempFolder();
 
 // A new folder, private to this user, inside the temporary folder; empty on
-// failure. Ends with a separator.
+// failure. Ends with a separator. It is a live temporary path until
+// RemovePrivateTempFolder.
 std::u16string CreatePrivateTempFolder();
+// Removes such a folder with all it holds.
+void RemovePrivateTempFolder(const std::u16string& folder);
+
+// A new, empty file of a temporary name (see temporary_name.h) in `folder`
+// (empty: the current folder), created exclusively; its full path, or empty
+// on failure. It is a live temporary path until RemoveTemporaryFile.
+std::u16string ReserveTemporaryFile(const std::u16string& folder);
+// Removes such a file; false (and the file left) when the system refuses.
+bool RemoveTemporaryFile(const std::u16string& path);
+
+enum class BeneathKind {
+  kMissing,
+  kRegularFile,
+  kOther,    // a folder, a link, a pipe, a device; or no status to be had
+  kOutside,  // a level is a link or no folder, or the path cannot name a file there
+};
+
+// What lies at `relative` inside `folder`, resolved as the extraction does
+// (beneath `folder`, no link followed), by status alone: nothing is opened.
+// `status` is filled where the kind is kRegularFile or kOther.
+BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& relative,
+                           FileStatus& status);
 
 }  // namespace vorpa::platform

@@ -24,6 +24,13 @@ std::u16string WithSeparator(std::u16string_view path);
 // extraction refuses.
 bool ColonIsPathSyntax();
 
+// Whether every level of the relative path `relative` can be a name in a
+// folder of this system: no zero unit, a valid spelling (POSIX: UTF-8 of
+// valid UTF-16), no level longer than the system allows, and on Windows no
+// level the system would silently change (trailing dots or spaces, device
+// names). What the confined open refuses by spelling alone.
+bool CanNameBeneath(std::u16string_view relative);
+
 // The text after the last separator (on Windows also after a colon); the whole
 // path when it holds none. The codec, the entry and the pipelines all use this.
 std::u16string FileNameOf(std::u16string_view path);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "package/package_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -170,6 +172,42 @@ TEST_F(PackageCommandsTest, AForeignPackagesEscapingEntriesAreNamedNotFollowed) 
   EXPECT_NE(m_strOut.find("missing: ?[2Jx.txt\n"), std::string::npos) << m_strOut;
   EXPECT_EQ(Tool("list foreign.pak"), 0);
   EXPECT_NE(m_strOut.find("  ?[2Jx.txt\n"), std::string::npos) << m_strOut;
+}
+
+// verify FOLDER finds each file where the restore writes it, by the same
+// path and placement, and reads it the same confined way.
+TEST_F(PackageCommandsTest, VerifyDecidesAsTheRestoreDoes) {
+  const std::u16string kLongName(300, u'n');
+  WriteBytes(
+      Native("foreign.pak"),
+      Package({FileRecord(u"x", "in sub", u"sub"),  // no final backslash
+               FileRecord(std::u16string(u"a\0b", 3), "zero"),
+               FileRecord(std::u16string(1, u'\xD800'), "unit"), FileRecord(kLongName, "long"),
+               FileRecord(u"p.txt", "pipe"), FileRecord(u"v.txt", "victim", u"out\\")}));
+  fs::create_directories(Native("dest"));
+  fs::create_directories(Native("outside"));
+  WriteBytes(Native("outside/v.txt"), "victim");
+  ASSERT_EQ(Shell("bzip2 -k " + Q("foreign.pak")), 0);
+  ASSERT_EQ(Tool("restore foreign.pak.bz2 dest"), 4) << m_strErr;
+  EXPECT_EQ(ReadBytes(Native("dest/sub/x")), "in sub");
+  // Then a pipe and a link out where the restore wrote two of the files.
+  fs::remove(Native("dest/p.txt"));
+  ASSERT_EQ(::mkfifo(Native("dest/p.txt").c_str(), 0600), 0);
+  fs::remove_all(Native("dest/out"));
+  fs::create_directory_symlink(Native("outside"), Native("dest/out"));
+
+  EXPECT_EQ(Tool("verify foreign.pak dest"), 1);
+  std::istringstream in(m_strOut);
+  std::vector<std::string> lines;
+  for (std::string text; std::getline(in, text);) lines.push_back(text);
+  ASSERT_EQ(lines.size(), 6u) << m_strOut;
+  EXPECT_EQ(lines[0], "unsafe path: a?b");
+  EXPECT_EQ(lines[1].substr(0, 13), "unsafe path: ");
+  EXPECT_EQ(lines[2].substr(0, 13), "unsafe path: ");
+  EXPECT_EQ(lines[3], "cannot be read: p.txt") << "a pipe is not waited on";
+  EXPECT_EQ(lines[4], "unsafe path: out/v.txt") << "no link followed out of the folder";
+  EXPECT_EQ(lines[5], "5 of 6 files differ");
+  EXPECT_TRUE(NothingLeftInTmp());
 }
 
 struct StatusCase {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
@@ -88,6 +93,79 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.output, "");
   EXPECT_TRUE(ReadBytes(Native("big")) == SampleText(20'000'000));
+}
+
+// Whether a temporary name of the library, or a private folder, lies below `root`.
+bool HoldsTemporaryPaths(const std::filesystem::path& root) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (error) break;
+    if (it->path().filename().string().starts_with(".vorpa-")) return true;
+  }
+  return false;
+}
+
+// The tool on a terminal, interrupted with `signal` once a temporary path of
+// its call has appeared below `watched`.
+Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
+                            const std::filesystem::path& temporary,
+                            const std::filesystem::path& watched, int signal) {
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(VORPA_TOOL)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VORPA_TOOL, argv.data());
+    ::_exit(127);
+  }
+  Outcome outcome{-1, ""};
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+      outcome.output.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!HoldsTemporaryPaths(watched) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  reader.join();  // EIO once the child has gone
+  ::close(master);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheSignal) {
+  std::filesystem::create_directories(Native("tmp"));
+  std::filesystem::create_directories(Native("tree"));
+  for (int i = 0; i < 20; ++i)
+    WriteBytes(Native("tree/f" + std::to_string(i)), SampleText(2'000'000));
+  ASSERT_EQ(Tool("backup " + Quoted("tree") + " " + Quoted("day")), 0);
+  const std::string previous = ReadBytes(Native("day.pak.bz2"));
+  WriteBytes(Native("tree/extra"), "makes the new archive another one");
+
+  const Outcome backup = InterruptOnTerminal(
+      {"backup", Native("tree").string(), Native("day").string()}, Native("tmp"), m_folder, SIGINT);
+  EXPECT_EQ(backup.status, 128 + SIGINT);
+  ASSERT_FALSE(backup.output.empty());
+  EXPECT_EQ(backup.output.back(), '\n') << "the progress line is ended";
+  EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
+  EXPECT_TRUE(ReadBytes(Native("day.pak.bz2")) == previous) << "the previous archive stays";
+
+  ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("restored")), 0);
+  const Outcome restore =
+      InterruptOnTerminal({"restore", Native("day.pak.bz2").string(), Native("restored").string()},
+                          Native("tmp"), Native("tmp"), SIGTERM);
+  EXPECT_EQ(restore.status, 128 + SIGTERM);
+  EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
+  EXPECT_TRUE(std::filesystem::is_empty(Native("tmp")));
+  EXPECT_TRUE(ReadBytes(Native("restored/f3")) == SampleText(2'000'000));
 }
 
 }  // namespace

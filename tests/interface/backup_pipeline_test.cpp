@@ -120,7 +120,7 @@ struct FailureRow {
   std::function<void(BackupTest&)> arrange;
   std::function<std::int32_t(BackupTest&)> act;
   std::int32_t result;
-  bool bPackageLeft;
+  bool bPackageLeft;  // the intermediate package, under its temporary name
   bool bArchiveLeft;  // a complete archive
 };
 
@@ -130,7 +130,8 @@ TEST_P(BackupFailureTest, ReturnsTheStepsCodeAndLeavesItsFiles) {
   const auto& row = GetParam();
   if (row.arrange) row.arrange(*this);
   EXPECT_EQ(row.act(*this), row.result);
-  EXPECT_EQ(Exists("out/day.pak"), row.bPackageLeft);
+  EXPECT_FALSE(Exists("out/day.pak")) << "never the package's name";
+  EXPECT_EQ(TemporaryFilesBelow(Native("out")).size(), row.bPackageLeft ? 1u : 0u);
   EXPECT_EQ(CompleteArchiveAt("out/day.pak.bz2"), row.bArchiveLeft);
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
@@ -168,18 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                    VORPA_STEP_3, false, false},
         FailureRow{"compression_target_is_a_folder",
                    [](BackupTest& test) { std::filesystem::create_directory(test.Native("out/day.pak.bz2")); },
-                   kBackup, VORPA_STEP_4, true, false},
+                   kBackup, VORPA_STEP_4, false, false},
         FailureRow{"dev_full_while_compressing",
                    [](BackupTest& test) {
                      std::filesystem::create_symlink("/dev/full", test.Native("out/day.pak.bz2"));
                    },
-                   kBackup, VORPA_STEP_4, true, false},
+                   kBackup, VORPA_STEP_4, false, false},
         FailureRow{"disk_full_at_the_first_write_of_the_compression",
                    [](BackupTest& test) {
                      test.fault = std::make_unique<platform::CScopedFileFault>(
                          platform::FileOperation::kWrite, WritesOfThePackageSave(test) + 1);
                    },
-                   kBackup, VORPA_STEP_4, true, false},
+                   kBackup, VORPA_STEP_4, false, false},
         FailureRow{"package_cannot_be_deleted",
                    [](BackupTest& test) {
                      test.fault = std::make_unique<platform::CScopedFileFault>(

@@ -1,5 +1,7 @@
 #include "pipeline_fixture.h"
 
+#include "platform/temporary_name.h"
+
 #include "codec/bzip2_codec.h"
 
 namespace vorpa::test {
@@ -43,6 +45,21 @@ void MakeSampleTree(const std::filesystem::path& root) {
   WriteBytes(root / "Bilder" / "Urlaub 2026" / "Strand.jpg", SampleText(5'000'000));
   WriteBytes(root / "Bilder" / "Urlaub 2026" / "leer.txt", "");
   WriteBytes(root / u8"文書" / u8"報告.txt", "日本語のテキスト\n");
+}
+
+}  // namespace vorpa::test
+
+namespace vorpa::test {
+
+std::vector<std::string> TemporaryFilesBelow(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::u8string name = entry.path().filename().u8string();
+    if (platform::IsTemporaryName(U16(std::string(name.begin(), name.end())))) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
 }
 
 }  // namespace vorpa::test

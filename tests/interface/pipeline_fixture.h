@@ -70,6 +70,9 @@ class PipelineTest : public ScratchTest {
 // Every file below `root` (or only its own files), by relative path.
 Listing ListFiles(const std::filesystem::path& root, bool bRecursive = true);
 
+// The files below `root` whose names are the library's temporary ones.
+std::vector<std::string> TemporaryFilesBelow(const std::filesystem::path& root);
+
 // Nested folders, empty files, an empty folder, umlaut and CJK names and a
 // 5 MB file.
 void MakeSampleTree(const std::filesystem::path& root);

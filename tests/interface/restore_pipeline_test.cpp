@@ -80,7 +80,11 @@ TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
   using Existing = ImageRow::Existing;
   const auto& row = GetParam();
   const std::string native = platform::Utf16ToUtf8Lossy(row.name);
-  const std::string existing = row.existing == Existing::kOtherSize ? "old, longer" : "OLD";
+  // Held: of another size, so that the status sends it on to an extraction
+  // that the holder keeps out.
+  const bool bLonger =
+      row.existing == Existing::kOtherSize || row.existing == Existing::kHeldExclusively;
+  const std::string existing = bLonger ? "old, longer" : "OLD";
   if (row.existing != Existing::kMissing) WriteBytes(Native("target/" + native), existing);
   platform::CFile holder;
   if (row.existing == Existing::kHeldExclusively) {
@@ -95,7 +99,7 @@ TEST_P(ImageRuleTest, SkipsOnlyImagesWhoseFileHasTheSameSize) {
     EXPECT_EQ(now, existing) << "left as it is, though its contents differ";
     EXPECT_EQ(Extracted(), 0u);
   } else if (row.existing == Existing::kHeldExclusively) {
-    EXPECT_EQ(result, VORPA_STEP_4) << "looked for, not found readable, then not writable";
+    EXPECT_EQ(result, VORPA_STEP_4) << "looked at, of another size, then not writable";
     EXPECT_EQ(now, existing);
   } else {
     EXPECT_EQ(result, VORPA_OK);

@@ -205,6 +205,7 @@ struct LinkCase {
   const char* points;  // relative to the scratch folder
   std::u16string name;
   std::u16string folder;
+  bool bReplaced = false;  // a link at the entry's own path goes, as tar replaces it
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.label; }
@@ -216,11 +217,17 @@ TEST_P(ExtractThroughLinkTest, NeverLeavesTheTarget) {
   const auto& c = GetParam();
   WriteBytes(Native("outside/victim"), "precious");
   fs::create_directories(Native(std::string("target/") + c.link).parent_path());
-  fs::create_symlink(Native(c.points), Native(std::string("target/") + c.link));
-  EXPECT_FALSE(Entry(c.name, c.folder).Extract(Path("target"), true));
+  const auto link = Native(std::string("target/") + c.link);
+  fs::create_symlink(Native(c.points), link);
+  EXPECT_EQ(Entry(c.name, c.folder).Extract(Path("target"), true), c.bReplaced);
   EXPECT_EQ(ReadBytes(Native("outside/victim")), "precious");
   EXPECT_EQ(CountBelow("outside"), 1u);
-  EXPECT_TRUE(Extracted().empty());
+  if (c.bReplaced) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link))) << "the link itself is replaced";
+    EXPECT_EQ(ReadBytes(link), "abc");
+  } else {
+    EXPECT_TRUE(Extracted().empty());
+  }
 }
 
 // clang-format off
@@ -229,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LinkCase{"FolderLink", "escape", "outside", u"victim", u"escape\\"},
                       LinkCase{"FolderLinkDeeper", "sub/escape", "outside", u"new.txt",
                                u"sub\\escape\\deeper\\"},
-                      LinkCase{"FileLink", "victim", "outside/victim", u"victim", u""},
+                      LinkCase{"FileLink", "victim", "outside/victim", u"victim", u"", true},
                       LinkCase{"FileLinkInSubFolder", "sub/victim", "outside/victim", u"victim",
-                               u"sub\\"},
-                      LinkCase{"DanglingFileLink", "fresh", "outside/fresh", u"fresh", u""},
+                               u"sub\\", true},
+                      LinkCase{"DanglingFileLink", "fresh", "outside/fresh", u"fresh", u"", true},
                       LinkCase{"LinkToTheTargetItself", "self", "target", u"a.txt", u"self\\"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on

@@ -42,15 +42,16 @@ class CForeignHolder {
 };
 
 TEST_F(PipelineOnWindowsTest, AnImageHeldWithoutSharingByAnotherProgramIsKeptByTheOs) {
-  WriteBytes(Native("target/shot.png"), "OLD");
+  // Of another size: its status alone sends it on to the extraction.
+  WriteBytes(Native("target/shot.png"), "old, longer");
   CForeignHolder holder(Native("target/shot.png"));
   ASSERT_TRUE(holder.IsOpen());
   EXPECT_EQ(
       RestoreInto(CompressedPackage(Package({FileRecord(u"shot.png", "NEW")}), "day.pak.bz2")),
       VORPA_STEP_4)
-      << "not readable to compare sizes, then not writable";
+      << "of another size, then not writable";
   holder.Close();
-  EXPECT_EQ(ReadBytes(Native("target/shot.png")), "OLD");
+  EXPECT_EQ(ReadBytes(Native("target/shot.png")), "old, longer");
   EXPECT_EQ(beeps, 1);
   EXPECT_TRUE(TempFolderIsEmpty());
 }

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/replacing_file.h"
 #include "platform/text.h"
 #include "support/scratch_folder.h"
 
@@ -46,6 +47,38 @@ TEST_F(Win32PlatformTest, ATargetThatIsBeingReadIsNeverTruncatedAndGivesTheShari
   EXPECT_EQ(writer.LastOpenError(), ERROR_SHARING_VIOLATION);
   reader.Close();
   EXPECT_EQ(ReadBytes(Native("f")), "source");
+}
+
+// MoveFileExW replaces a file and refuses what the OS protects: a read-only
+// file, and one that another handle holds without letting it be deleted.
+TEST_F(Win32PlatformTest, TheReplacingRenameReplacesAFileAndFailsCleanlyOnAProtectedOne) {
+  WriteBytes(Native("plain"), "old");
+  CReplacingFile replacing;
+  ASSERT_TRUE(replacing.Create(Path("plain"), ShareMode::kReadWrite));
+  replacing.Write("new", 3);
+  replacing.Commit();
+  EXPECT_EQ(ReadBytes(Native("plain")), "new");
+
+  WriteBytes(Native("read-only"), "kept");
+  const std::u16string readOnlyPath = Path("read-only");
+  const auto* readOnly = reinterpret_cast<const wchar_t*>(readOnlyPath.c_str());
+  ASSERT_TRUE(::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY));
+  CReplacingFile refused;
+  EXPECT_FALSE(refused.Create(Path("read-only"), ShareMode::kReadWrite));
+  ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(Native("read-only")), "kept");
+
+  WriteBytes(Native("held"), "kept");
+  const HANDLE holder = OpenWithTheApi(Path("held"), GENERIC_READ);  // no FILE_SHARE_DELETE
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CReplacingFile late;
+  ASSERT_TRUE(late.Create(Path("held"), ShareMode::kReadWrite)) << "the holder lets writers in";
+  late.Write("new", 3);
+  EXPECT_THROW(late.Commit(), CFileException) << "but not a rename over it";
+  ::CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(Native("held")), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 3)
+      << "no temporary file left";
 }
 
 TEST_F(Win32PlatformTest, TheTemporaryFolderIsGetTempPathWsAnswer) {
@@ -101,14 +134,16 @@ TEST_F(Win32PlatformTest, FullPathsCarryTheDriveAndResolveLevels) {
 TEST_F(Win32PlatformTest, LevelsThatWin32WouldRenameAreRefusedBeneathATarget) {
   std::filesystem::create_directory(Native("target"));
   for (const char16_t* relative : {u"name.", u"name ", u"...\\x", u"sub.\\x", u"a:stream"}) {
-    CFile file;
-    EXPECT_FALSE(file.CreateBeneathForWriting(Path("target"), relative, ShareMode::kReadWrite))
+    CReplacingFile file;
+    EXPECT_FALSE(file.CreateBeneath(Path("target"), relative, ShareMode::kReadWrite))
         << std::string(relative, relative + std::char_traits<char16_t>::length(relative));
     EXPECT_FALSE(CreateFolderBeneath(Path("target"), relative));
   }
   EXPECT_TRUE(std::filesystem::is_empty(Native("target")));
-  CFile fine;
-  EXPECT_TRUE(fine.CreateBeneathForWriting(Path("target"), u"..a", ShareMode::kReadWrite));
+  CReplacingFile fine;
+  EXPECT_TRUE(fine.CreateBeneath(Path("target"), u"..a", ShareMode::kReadWrite));
+  fine.Commit();
+  EXPECT_TRUE(std::filesystem::exists(Native("target/..a")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
+#include "platform/posix/file_backend.h"
 #include "platform/posix/native_path.h"
 #include "platform/text.h"
 
@@ -45,12 +47,13 @@ class CShareTable {
   // The claim, or nullptr when an open handle of this process forbids it.
   ShareClaim* Claim(const ShareClaim& claim) {
     std::lock_guard lock(m_mutex);
-    for (const auto& held : m_claims) {
-      if (held.device == claim.device && held.inode == claim.inode && !Compatible(held, claim)) {
-        return nullptr;
-      }
-    }
+    if (!AllowsLocked(claim)) return nullptr;
     return &m_claims.emplace_back(claim);
+  }
+
+  bool Allows(const ShareClaim& claim) {
+    std::lock_guard lock(m_mutex);
+    return AllowsLocked(claim);
   }
 
   void Release(ShareClaim* claim) {
@@ -59,6 +62,15 @@ class CShareTable {
   }
 
  private:
+  bool AllowsLocked(const ShareClaim& claim) const {
+    for (const auto& held : m_claims) {
+      if (held.device == claim.device && held.inode == claim.inode && !Compatible(held, claim)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::mutex m_mutex;
   std::list<ShareClaim> m_claims;
 };
@@ -120,6 +132,8 @@ struct FileBackend {
   // The common open; `flags` are open(2)'s.
   static bool Open(CFile& file, const std::u16string& path, int flags, bool bWrites,
                    ShareMode share);
+  static bool OpenWith(CFile& file, const std::function<int(int)>& open, int flags, bool bWrites,
+                       ShareMode share, std::u16string path);
 };
 
 bool CFile::IsOpen() const { return m_hFile >= 0; }
@@ -188,6 +202,29 @@ bool FileBackend::Open(CFile& file, const std::u16string& path, int flags, bool 
                FullPathOf(path));
 }
 
+namespace posix {
+
+bool OpenFileWith(CFile& file, const std::function<int(int)>& open, int flags, bool bWrites,
+                  ShareMode share, std::u16string path) {
+  return FileBackend::OpenWith(file, open, flags, bWrites, share, std::move(path));
+}
+
+bool SharingForbidsWriting(int fd, ShareMode share) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  return OtherProcessForbids(fd, F_WRLCK) ||
+         !ShareTable().Allows({info.st_dev, info.st_ino, false, true, share});
+}
+
+}  // namespace posix
+
+bool FileBackend::OpenWith(CFile& file, const std::function<int(int)>& open, int flags,
+                           bool bWrites, ShareMode share, std::u16string path) {
+  file.Release();
+  return Adopt(file, OpenSharedWith(open, {flags, !bWrites, bWrites, share}, file.m_pClaim),
+               std::move(path));
+}
+
 bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
   return FileBackend::Open(*this, path, O_RDONLY, false, share);
 }
@@ -196,8 +233,8 @@ bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
   return FileBackend::Open(*this, path, O_RDWR | O_CREAT, true, share);
 }
 
-bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
-                                    ShareMode share) {
+bool CFile::OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
+                                  ShareMode share) {
   Release();
   const auto nativeFolder = posix::ToNativePath(folder);
   const auto nativeRelative = posix::ToNativePath(relative);
@@ -214,10 +251,18 @@ bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16
     m_nLastOpenError = errno;
     return false;
   }
+  // O_NONBLOCK: a pipe at the path opens at once, and is refused below.
   const auto openLeaf = [&](int flags) {
-    return ::openat(parent.folder.Get(), parent.strLeaf.c_str(), flags | O_NOFOLLOW, 0666);
+    const int fd =
+        ::openat(parent.folder.Get(), parent.strLeaf.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
   };
-  const int fd = OpenSharedWith(openLeaf, {O_RDWR | O_CREAT, false, true, share}, m_pClaim);
+  const int fd = OpenSharedWith(openLeaf, {O_RDONLY, true, false, share}, m_pClaim);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::u16string path = folder;
   if (!path.empty() && path.back() != kSeparator && path.back() != u'/') path += kSeparator;
   return FileBackend::Adopt(*this, fd, FullPathOf(path + relative));

@@ -49,6 +49,18 @@ std::optional<std::u16string> FromNativePath(std::string_view path) {
 
 bool ColonIsPathSyntax() { return false; }
 
+bool CanNameBeneath(std::u16string_view relative) {
+  constexpr std::size_t kNameMax = 255;  // bytes of one level on Linux file systems
+  const auto native = posix::ToNativePath(relative);
+  if (!native) return false;
+  std::size_t level = 0;
+  for (char c : *native) {
+    level = c == '/' ? 0 : level + 1;
+    if (level > kNameMax) return false;
+  }
+  return true;
+}
+
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/");
   return std::u16string(last == std::u16string_view::npos ? path : path.substr(last + 1));

@@ -44,6 +44,14 @@ std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
 
 }  // namespace
 
+bool CanNameLevels(std::wstring_view relative) {
+  constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
+  for (const auto& level : LevelsOf(relative)) {
+    if (IsRefusedLevel(level) || level.size() > kNameMax) return false;
+  }
+  return true;
+}
+
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved) {
   const auto nativeFolder = ToNativePath(folder);

@@ -9,6 +9,10 @@
 
 namespace vorpa::platform::win32 {
 
+// Whether no level of `relative` is refused (see above) or longer than a
+// name may be. Asks no file system.
+bool CanNameLevels(std::wstring_view relative);
+
 // The full native path of `relative` inside `folder`. False when a level is
 // refused, when a level above the last is missing or not a folder, or when
 // the last exists as a reparse point.

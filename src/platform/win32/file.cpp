@@ -97,8 +97,8 @@ bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
   return FileBackend::OpenPath(*this, path, {GENERIC_WRITE, CREATE_ALWAYS, 0, share});
 }
 
-bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16string& relative,
-                                    ShareMode share) {
+bool CFile::OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
+                                  ShareMode share) {
   Release();
   std::wstring native;
   if (!win32::ResolveBeneath(folder, relative, native)) {
@@ -107,9 +107,25 @@ bool CFile::CreateBeneathForWriting(const std::u16string& folder, const std::u16
   }
   // FILE_FLAG_OPEN_REPARSE_POINT: a link that appears at the last level
   // after the check is opened itself, never followed out of the folder.
-  return FileBackend::Open(*this, native, FullPathOf(win32::FromNative(native.c_str())),
-                           {GENERIC_WRITE, CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, share});
+  if (!FileBackend::Open(*this, native, FullPathOf(win32::FromNative(native.c_str())),
+                         {GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, share})) {
+    return false;
+  }
+  if (::GetFileType(NativeHandle(m_hFile)) == FILE_TYPE_DISK) return true;
+  Release();  // a device or a pipe is no file of the entry
+  m_nLastOpenError = ERROR_ACCESS_DENIED;
+  return false;
 }
+
+namespace win32 {
+
+bool CreateNewFile(CFile& file, const std::wstring& native, std::u16string fullPath,
+                   ShareMode share) {
+  return FileBackend::Open(file, native, std::move(fullPath),
+                           {GENERIC_WRITE, CREATE_NEW, 0, share});
+}
+
+}  // namespace win32
 
 std::uint64_t CFile::GetLength() const {
   if (m_hFile == -1) return 0;

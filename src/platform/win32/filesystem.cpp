@@ -5,6 +5,8 @@
 
 #include "platform/file_faults.h"
 #include "platform/path.h"
+#include "platform/temporary_name.h"
+#include "platform/temporary_paths.h"
 #include "platform/win32/beneath.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_handle.h"
@@ -32,7 +34,43 @@ void Fill(FileStatus& status, DWORD attributes, DWORD sizeHigh, DWORD sizeLow,
   status.nCreationTime = SecondsSince1970(creation);
 }
 
+// Removes `native` and, when it is a folder (not a link to one), all it holds.
+void RemoveTree(const std::wstring& native) {
+  const DWORD attributes = ::GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::DeleteFileW(native.c_str());
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW data{};
+    win32::CWin32FindHandle search(::FindFirstFileW((native + L"\\*").c_str(), &data));
+    if (search.IsValid()) {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") RemoveTree(native + L"\\" + name);
+      } while (::FindNextFileW(search.Get(), &data));
+    }
+  }
+  ::RemoveDirectoryW(native.c_str());
+}
+
 }  // namespace
+
+namespace backend {
+
+void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
+  auto native = win32::ToNativePath(path);
+  if (!native) return;
+  if (kind == TemporaryKind::kFile) {
+    ::DeleteFileW(native->c_str());
+    return;
+  }
+  while (native->size() > 3 && win32::IsSeparator(native->back())) native->pop_back();
+  RemoveTree(*native);
+}
+
+}  // namespace backend
 
 bool GetFileStatus(const std::u16string& path, FileStatus& status) {
   auto native = win32::ToNativePath(path);
@@ -97,12 +135,72 @@ std::u16string CreatePrivateTempFolder() {
     wchar_t name[16];
     ::wsprintfW(name, L"vrp%04X.tmp", seed & 0xFFFF);
     const std::wstring folder = *nativeBase + name;
-    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
-      return WithSeparator(win32::FromNative(folder.c_str(), folder.size()));
-    }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    const std::u16string path = win32::FromNative(folder.c_str(), folder.size());
+    DWORD error = 0;
+    const auto create = [&] {
+      if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
+      error = ::GetLastError();
+      return false;
+    };
+    if (CreateTemporaryPath(path, TemporaryKind::kFolder, create)) return WithSeparator(path);
+    if (error != ERROR_ALREADY_EXISTS) return {};
   }
   return {};
+}
+
+void RemovePrivateTempFolder(const std::u16string& folder) {
+  FinishTemporaryPath(folder,
+                      [&] { backend::RemoveTemporaryPath(folder, TemporaryKind::kFolder); });
+}
+
+std::u16string ReserveTemporaryFile(const std::u16string& folder) {
+  const std::u16string base = FullPathOf(folder.empty() ? u".\\" : WithSeparator(folder));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::u16string path = WithSeparator(base) + NewTemporaryName();
+    const auto native = win32::ToNativePath(path);
+    if (!native) return {};
+    DWORD error = 0;
+    const auto create = [&] {
+      const HANDLE file = ::CreateFileW(native->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        return false;
+      }
+      ::CloseHandle(file);
+      return true;
+    };
+    if (CreateTemporaryPath(path, TemporaryKind::kFile, create)) return path;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
+bool RemoveTemporaryFile(const std::u16string& path) {
+  bool bRemoved = false;
+  FinishTemporaryPath(path, [&] { bRemoved = RemoveFile(path); });
+  return bRemoved;
+}
+
+BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& relative,
+                           FileStatus& status) {
+  std::wstring native;
+  if (!win32::ResolveBeneath(folder, relative, native)) {
+    // A level refused, or one above the last missing, a link or no folder.
+    const auto nativeRelative = win32::ToNativePath(relative);
+    if (!nativeRelative || !win32::CanNameLevels(*nativeRelative)) return BeneathKind::kOutside;
+    return GetFileStatus(WithSeparator(folder) + relative, status) ? BeneathKind::kOutside
+                                                                   : BeneathKind::kMissing;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) {
+    return BeneathKind::kMissing;
+  }
+  Fill(status, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftCreationTime,
+       data.ftLastWriteTime, data.ftLastAccessTime);
+  const bool bRegular =
+      !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  return bRegular ? BeneathKind::kRegularFile : BeneathKind::kOther;
 }
 
 }  // namespace vorpa::platform

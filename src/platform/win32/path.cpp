@@ -4,11 +4,17 @@
 
 #include <vector>
 
+#include "platform/win32/beneath.h"
 #include "platform/win32/win32_api.h"
 
 namespace vorpa::platform {
 
 bool ColonIsPathSyntax() { return true; }
+
+bool CanNameBeneath(std::u16string_view relative) {
+  const auto native = win32::ToNativePath(relative);
+  return native && win32::CanNameLevels(*native);
+}
 
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/:");

@@ -1,0 +1,72 @@
+// A file that is never written in place: its contents go to a new temporary
+// file beside the final name (exclusively created, a name no entry or user
+// file takes, the permissions the final file has or a new one would get),
+// and only a complete, flushed file is renamed over the final name.
+// A failed or abandoned file leaves the final name exactly as it was; where
+// no file had that name, what was written is moved there if it is still
+// free, as a failed write in place would have left it.
+// Opening is a result (false); writing, flushing and committing raise
+// CFileException.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/file.h"
+
+namespace vorpa::platform {
+
+class CReplacingFile {
+ public:
+  CReplacingFile();
+  ~CReplacingFile();  // abandons what is not committed
+  CReplacingFile(const CReplacingFile&) = delete;
+  CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+  // Starts a file for `path` (links in it followed, as the caller chose
+  // them). False, with nothing written, when the final name is a folder, is
+  // a file that another handle keeps writers out of or that we may not
+  // write, or when no temporary file can be made beside it. A device or a
+  // pipe at the final name is no file to replace: it is written directly.
+  bool Create(const std::u16string& path, ShareMode share);
+
+  // Create for the file `relative` inside `folder`, resolved beneath it
+  // without following links, and renamed there relative to the held folder.
+  // Whatever is at the final name but a folder (a link, a pipe, a hard link
+  // to a file elsewhere) is replaced whole, never opened.
+  bool CreateBeneath(const std::u16string& folder, const std::u16string& relative, ShareMode share);
+
+  int LastOpenError() const { return m_nLastOpenError; }
+
+  void Write(const void* buffer, std::size_t count) { m_file.Write(buffer, count); }
+  void Flush() { m_file.Flush(); }
+  // The temporary file, for whoever writes through a CFile; Commit and
+  // Abandon close it.
+  CFile& GetFile() { return m_file; }
+
+  // Flushes and closes the temporary file, which Commit then puts in place.
+  // On failure the file is abandoned, and the failure raised.
+  void Close();
+  // Closes the file unless it is closed, and puts it in place, durably. On
+  // failure the temporary file is abandoned, and the failure raised.
+  void Commit();
+  // Drops the temporary file (or moves it into a name that is still free).
+  void Abandon() noexcept;
+
+  // The final name's full path.
+  const std::u16string& GetFilePath() const { return m_strPath; }
+
+  struct Target;  // the backend's hold on the final name and the temporary one
+
+ private:
+  // The backend's rename over the final name; raises on failure.
+  void PutInPlace();
+
+  CFile m_file;
+  std::u16string m_strPath;
+  int m_nLastOpenError = 0;
+  std::unique_ptr<Target> m_pTarget;
+};
+
+}  // namespace vorpa::platform
