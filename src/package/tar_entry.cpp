@@ -2,16 +2,13 @@
 
 #include <type_traits>
 
-#include "notify/notifications.h"
-#include "notify/registry.h"
 #include "package/archive_stream.h"
 #include "package/entry_record.h"
-#include "package/placement.h"
+#include "package/extraction.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/path.h"
-#include "platform/replacing_file.h"
 
 namespace vorpa {
 
@@ -106,36 +103,24 @@ bool CTarEntry::Capture(const std::u16string& path, const std::u16string& folder
 }
 
 void CTarEntry::CreateFolders(const std::u16string& base, const std::u16string& folder) {
-  const std::size_t last = folder.rfind(kSeparator);
-  if (last != std::u16string::npos && last > 0) CreateFolders(base, folder.substr(0, last));
-  if (!folder.empty()) platform::CreateFolderBeneath(base, folder);
+  CreateFoldersBeneath(base, folder);
 }
 
 std::optional<std::u16string> CTarEntry::PlacedPath() const {
-  if (CheckPlacement(m_strName, m_strFolder, platform::ColonIsPathSyntax()) != Placement::kInside) {
-    return std::nullopt;
-  }
-  std::u16string relative =
-      (m_strFolder.empty() ? m_strFolder : WithSeparator(m_strFolder)) + m_strName;
-  if (!platform::CanNameBeneath(relative)) return std::nullopt;
-  return relative;
+  return PlacedPathOf(m_strName, m_strFolder);
 }
 
 bool CTarEntry::Extract(const std::u16string& target, bool bCreateFolders) const {
   try {
     if (m_nSize > 0 && !m_pData) return false;
-    const auto relative = PlacedPath();
-    if (!relative) return false;
-    const std::u16string base = WithSeparator(target);
-    if (bCreateFolders) CreateFolders(base, m_strFolder);
-
-    platform::CReplacingFile file;
-    if (!file.CreateBeneath(base, *relative, platform::ShareMode::kReadWrite)) return false;
-    if (m_nSize > 0) file.Write(m_pData.get(), static_cast<std::size_t>(m_nSize));
-    file.Commit();  // flushed, then renamed into place
-    const std::u16string& written = file.GetFilePath();
-    NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
-    return true;
+    int osError = 0;
+    const ExtractRefusal refusal = ExtractFile(
+        {target, m_strName, m_strFolder, bCreateFolders},
+        [&](platform::CFile& file) {
+          if (m_nSize > 0) file.Write(m_pData.get(), static_cast<std::size_t>(m_nSize));
+        },
+        osError);
+    return refusal == ExtractRefusal::kNone;
   } catch (...) {  // writing, flushing or putting in place failed
     return false;
   }

@@ -52,6 +52,11 @@ class CFile {
   bool OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
                              ShareMode share);
 
+  // A new file without a name inside `folder`, open for reading and
+  // writing, private to this process: it goes when it is closed, or when the
+  // process dies, whatever kills it.
+  bool CreateUnnamed(const std::u16string& folder);
+
   bool IsOpen() const;
   int LastOpenError() const { return m_nLastOpenError; }
 
@@ -63,6 +68,10 @@ class CFile {
   // All `count` bytes or CFileException (a full disk is a failure).
   void Write(const void* buffer, std::size_t count);
   void Flush();
+  // Writes `count` bytes of `source`, from its `offset` on, at this file's
+  // position (inside the kernel where it can). Raises when either file
+  // fails or `source` ends first.
+  void CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count);
   void Close();
 
   // The full path as resolved when the file was opened, and its last part.

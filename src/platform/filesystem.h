@@ -56,4 +56,11 @@ enum class BeneathKind {
 BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& relative,
                            FileStatus& status);
 
+// Whether FlushFileSystemOf can stand in for a flush per file (POSIX:
+// syncfs). Where it cannot, deferred flushes happen per file all the same.
+bool CanFlushFileSystem();
+// Writes everything cached for the file system that holds `folder` to disk.
+// False when it fails (or the platform cannot).
+bool FlushFileSystemOf(const std::u16string& folder);
+
 }  // namespace vorpa::platform

@@ -2,12 +2,14 @@
 // putting in place, and abandoning on every failure.
 #include "platform/replacing_file.h"
 
+#include "platform/filesystem.h"
+
 namespace vorpa::platform {
 
-void CReplacingFile::Close() {
+void CReplacingFile::Close(Durability durability) {
   if (!m_file.IsOpen()) return;
   try {
-    m_file.Flush();
+    if (durability == Durability::kEachFile || !CanFlushFileSystem()) m_file.Flush();
     m_file.Close();
   } catch (...) {
     Abandon();
@@ -15,11 +17,11 @@ void CReplacingFile::Close() {
   }
 }
 
-void CReplacingFile::Commit() {
+void CReplacingFile::Commit(Durability durability) {
   if (!m_pTarget) return;
-  Close();
+  Close(durability);
   try {
-    PutInPlace();
+    PutInPlace(durability);
   } catch (...) {
     Abandon();
     throw;

@@ -17,6 +17,13 @@
 
 namespace vorpa::platform {
 
+// When the file's bytes and its rename reach the disk. kDeferred leaves both
+// to the caller's FlushFileSystemOf where the platform has one
+// (CanFlushFileSystem); elsewhere every file is flushed as it is put in
+// place. A kill cannot mix old and new either way; only a crash of the
+// system before that flush could lose the new file.
+enum class Durability { kEachFile, kDeferred };
+
 class CReplacingFile {
  public:
   CReplacingFile();
@@ -47,10 +54,10 @@ class CReplacingFile {
 
   // Flushes and closes the temporary file, which Commit then puts in place.
   // On failure the file is abandoned, and the failure raised.
-  void Close();
+  void Close(Durability durability = Durability::kEachFile);
   // Closes the file unless it is closed, and puts it in place, durably. On
   // failure the temporary file is abandoned, and the failure raised.
-  void Commit();
+  void Commit(Durability durability = Durability::kEachFile);
   // Drops the temporary file (or moves it into a name that is still free).
   void Abandon() noexcept;
 
@@ -61,7 +68,7 @@ class CReplacingFile {
 
  private:
   // The backend's rename over the final name; raises on failure.
-  void PutInPlace();
+  void PutInPlace(Durability durability);
 
   CFile m_file;
   std::u16string m_strPath;

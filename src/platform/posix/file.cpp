@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -104,6 +105,24 @@ bool LockForShare(int fd, ShareMode share, bool bWrites) {
   const int error = errno;
   throw CFileException(
       std::string(what) + " (" + Utf16ToUtf8Lossy(path) + "): " + std::strerror(error), error);
+}
+
+// One piece of a copy through a buffer: pread at `at` (moved on), write all.
+ssize_t CopyThroughMemory(int from, off_t& at, int to, std::size_t size) {
+  char buffer[1 << 16];
+  const ssize_t got = ::pread(from, buffer, std::min(size, sizeof buffer), at);
+  if (got <= 0) return got;
+  for (ssize_t done = 0; done < got;) {
+    const ssize_t n = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return -1;
+    }
+    done += n;
+  }
+  at += got;
+  return got;
 }
 
 }  // namespace
@@ -313,6 +332,48 @@ void CFile::Write(const void* buffer, std::size_t count) {
     }
     bytes += n;
     count -= static_cast<std::size_t>(n);
+  }
+}
+
+bool CFile::CreateUnnamed(const std::u16string& folder) {
+  Release();
+  const auto native = posix::ToNativePath(folder);
+  if (!native) {
+    m_nLastOpenError = ENOENT;
+    return false;
+  }
+  const std::string where = native->empty() ? "." : *native;
+  int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a name that goes at once.
+    std::string pattern = where + "/.vorpa-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(pattern.c_str());
+  }
+  return FileBackend::Adopt(*this, fd, WithSeparator(folder));
+}
+
+void CFile::CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count) {
+  const int from = static_cast<int>(source.m_hFile);
+  const int to = static_cast<int>(m_hFile);
+  if (count > 0 && FileOperationFails(FileOperation::kWrite)) {
+    errno = ENOSPC;
+    Raise("write failed", m_strPath);
+  }
+  auto at = static_cast<off_t>(offset);
+  while (count > 0) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, 1u << 30));
+    ssize_t n = ::copy_file_range(from, &at, to, nullptr, piece, 0);
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+      n = CopyThroughMemory(from, at, to, piece);  // across file systems, or an old kernel
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Raise("copy failed", m_strPath);
+    if (n == 0) {
+      errno = EIO;
+      Raise("copy found the source cut short", source.m_strPath);
+    }
+    count -= static_cast<std::uint64_t>(n);
   }
 }
 

@@ -105,6 +105,16 @@ bool RemoveFolder(const std::u16string& path) {
   return native && ::rmdir(native->c_str()) == 0;
 }
 
+bool CanFlushFileSystem() { return true; }
+
+bool FlushFileSystemOf(const std::u16string& folder) {
+  const auto native = posix::ToNativePath(folder);
+  if (!native) return false;
+  const posix::CPosixDescriptor fd(
+      ::open(native->empty() ? "." : native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.IsValid() && ::syncfs(fd.Get()) == 0;
+}
+
 std::u16string GetTempFolder() {
   const char* tmpdir = ::getenv("TMPDIR");
   if (tmpdir && *tmpdir && IsFolder(tmpdir)) {

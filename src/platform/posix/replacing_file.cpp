@@ -270,7 +270,7 @@ CReplacingFile::CReplacingFile() = default;
 
 CReplacingFile::~CReplacingFile() { Abandon(); }
 
-void CReplacingFile::PutInPlace() {
+void CReplacingFile::PutInPlace(Durability durability) {
   Target& target = *m_pTarget;
   if (!target.strTemporaryLeaf.empty()) {
     FinishTemporaryPath(target.strTemporaryPath, [&] {
@@ -281,7 +281,7 @@ void CReplacingFile::PutInPlace() {
       }
       target.strTemporaryLeaf.clear();
     });
-    FlushFolder(target.folder.Get(), m_strPath);
+    if (durability == Durability::kEachFile) FlushFolder(target.folder.Get(), m_strPath);
   }
 }
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/path.h"
+#include "platform/temporary_name.h"
 #include "platform/text.h"
 #include "platform/win32/beneath.h"
 #include "platform/win32/win32_api.h"
@@ -173,6 +175,33 @@ void CFile::Write(const void* buffer, std::size_t count) {
     if (written == 0) Raise("write stored nothing", m_strPath, ERROR_DISK_FULL);
     bytes += written;
     count -= written;
+  }
+}
+
+bool CFile::CreateUnnamed(const std::u16string& folder) {
+  Release();
+  // A name no one else takes, deleted by the system when the handle closes,
+  // also when the process is killed.
+  const auto native = win32::ToNativePath(WithSeparator(folder) + NewTemporaryName());
+  if (!native) {
+    m_nLastOpenError = ERROR_INVALID_NAME;
+    return false;
+  }
+  return FileBackend::Open(
+      *this, *native, FullPathOf(folder),
+      {GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
+       FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, ShareMode::kNone});
+}
+
+void CFile::CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count) {
+  source.Seek(offset);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  while (count > 0) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
+    const std::size_t got = source.Read(buffer.data(), piece);
+    if (got == 0) Raise("copy found the source cut short", source.m_strPath, ERROR_HANDLE_EOF);
+    Write(buffer.data(), got);
+    count -= got;
   }
 }
 

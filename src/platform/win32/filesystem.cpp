@@ -116,6 +116,11 @@ bool RemoveFolder(const std::u16string& path) {
   return native && ::RemoveDirectoryW(native->c_str()) != 0;
 }
 
+bool CanFlushFileSystem() { return false; }
+
+// Every file was written through as it was put in place.
+bool FlushFileSystemOf(const std::u16string&) { return true; }
+
 std::u16string GetTempFolder() {
   wchar_t buffer[MAX_PATH + 1] = {};
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);

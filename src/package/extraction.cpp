@@ -1,0 +1,47 @@
+#include "package/extraction.h"
+
+#include "notify/notifications.h"
+#include "notify/registry.h"
+#include "package/placement.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+
+namespace vorpa {
+
+std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
+                                           const std::u16string& folder) {
+  if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
+    return std::nullopt;
+  }
+  std::u16string relative = (folder.empty() ? folder : platform::WithSeparator(folder)) + name;
+  if (!platform::CanNameBeneath(relative)) return std::nullopt;
+  return relative;
+}
+
+void CreateFoldersBeneath(const std::u16string& base, const std::u16string& folder) {
+  const std::size_t last = folder.rfind(platform::kSeparator);
+  if (last != std::u16string::npos && last > 0) CreateFoldersBeneath(base, folder.substr(0, last));
+  if (!folder.empty()) platform::CreateFolderBeneath(base, folder);
+}
+
+ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& write,
+                           int& osError) {
+  osError = 0;
+  const auto relative = PlacedPathOf(request.name, request.folder);
+  if (!relative) return ExtractRefusal::kOutside;
+  const std::u16string base = platform::WithSeparator(request.target);
+  if (request.bCreateFolders) CreateFoldersBeneath(base, request.folder);
+
+  platform::CReplacingFile file;
+  if (!file.CreateBeneath(base, *relative, platform::ShareMode::kReadWrite)) {
+    osError = file.LastOpenError();
+    return ExtractRefusal::kNotCreated;
+  }
+  write(file.GetFile());
+  file.Commit(request.durability);
+  const std::u16string& written = file.GetFilePath();
+  NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
+  return ExtractRefusal::kNone;
+}
+
+}  // namespace vorpa

@@ -1,0 +1,48 @@
+// Writing one file of a package below a target folder: where it goes, the
+// folders it needs, and its replacement whole. CTarEntry::Extract and the
+// tool's streaming restore both write through here, so both place and
+// replace files by the same rules. Package layer.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/replacing_file.h"
+
+namespace vorpa {
+
+// The path below a target folder that a file `name` of relative folder
+// `folder` is written to (the folder, a separator unless it is empty or ends
+// with one, the name); nullopt when extraction refuses it by its name or
+// folder alone.
+std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
+                                           const std::u16string& folder);
+
+// Creates every level of `folder` below `base` (which ends with a
+// separator), parents first; failures show up at the open.
+void CreateFoldersBeneath(const std::u16string& base, const std::u16string& folder);
+
+struct ExtractRequest {
+  const std::u16string& target;
+  const std::u16string& name;
+  const std::u16string& folder;
+  bool bCreateFolders;
+  platform::Durability durability = platform::Durability::kEachFile;
+};
+
+// Puts the file's contents into the temporary file; raises what writing raises.
+using ContentsWriter = std::function<void(platform::CFile& file)>;
+
+enum class ExtractRefusal { kNone, kOutside, kNotCreated };
+
+// Writes the file beside its path and renames it over the path whole, then
+// sends WM_TAR_FILE_EXTRACTED with its full path. A refusal (the file would
+// not lie inside the target, or cannot be created; `osError` says why) is
+// returned and sends nothing; a failure to write, flush or put it in place
+// raises CFileException and leaves the path as it was.
+ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& write,
+                           int& osError);
+
+}  // namespace vorpa
