@@ -29,17 +29,21 @@ bool IsImageName(std::u16string_view name) {
 // nothing is opened (a pipe cannot hold the restore up) and no link is
 // followed. A path that leads out counts as not there, so the entry goes on
 // to its extraction, and fails there like any other.
-bool IsImageAlreadyThere(const CTarEntry& entry, const std::u16string& target) {
-  if (!IsImageName(entry.GetName())) return false;
-  if (CheckPlacement(entry.GetName(), entry.GetFolder(), platform::ColonIsPathSyntax()) !=
-      Placement::kInside) {
+bool IsImageAlreadyThere(const std::u16string& name, const std::u16string& folder,
+                         std::int32_t size, const std::u16string& target) {
+  if (!IsImageName(name)) return false;
+  if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
     return false;
   }
   platform::FileStatus status;
-  const auto kind = platform::InspectBeneath(platform::WithSeparator(target),
-                                             entry.GetFolder() + entry.GetName(), status);
+  const auto kind =
+      platform::InspectBeneath(platform::WithSeparator(target), folder + name, status);
   return kind == platform::BeneathKind::kRegularFile &&
-         status.nSize == static_cast<std::uint64_t>(entry.GetSize());
+         status.nSize == static_cast<std::uint64_t>(size);
+}
+
+bool IsImageAlreadyThere(const CTarEntry& entry, const std::u16string& target) {
+  return IsImageAlreadyThere(entry.GetName(), entry.GetFolder(), entry.GetSize(), target);
 }
 
 }  // namespace vorpa

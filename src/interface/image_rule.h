@@ -2,6 +2,7 @@
 // where it would be written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ bool IsImageName(std::u16string_view name);
 // `entry` is an image whose file lies in `target` with the same size. An
 // entry that leads outside the target is never looked for.
 bool IsImageAlreadyThere(const CTarEntry& entry, const std::u16string& target);
+// The same for an entry known by its name, relative folder and size.
+bool IsImageAlreadyThere(const std::u16string& name, const std::u16string& folder,
+                         std::int32_t size, const std::u16string& target);
 
 }  // namespace vorpa

@@ -21,4 +21,11 @@ bool CTemporaryPackage::LoadInto(CTarArchive& collection) const {
   return !package.empty() && collection.LoadFromFile(package);
 }
 
+bool CTemporaryPackage::OpenDetached(platform::CFile& file) {
+  const std::u16string& package = m_codec.GetTargetPath();
+  if (package.empty() || !file.OpenForReading(package, platform::ShareMode::kRead)) return false;
+  if (platform::RemoveFile(package) && platform::RemoveFolder(m_strFolder)) m_strFolder.clear();
+  return true;
+}
+
 }  // namespace vorpa

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codec/bzip2_codec.h"
+#include "platform/file.h"
 
 namespace vorpa {
 
@@ -33,6 +34,12 @@ class CTemporaryPackage {
   // Loads the decompressed package into `collection`. False when nothing was
   // decompressed or the package does not load.
   bool LoadInto(CTarArchive& collection) const;
+
+  // Opens the decompressed package for reading, then removes it and its
+  // folder where the platform lets an open file go (POSIX): the handle keeps
+  // the data, and nothing is left whatever ends the process. False when
+  // nothing was decompressed or it does not open.
+  bool OpenDetached(platform::CFile& file);
 
  private:
   std::u16string m_strFolder;    // ends with a separator; empty without one

@@ -19,6 +19,10 @@ bool EndsWithSeparator(std::u16string_view path);
 // is treated.
 std::u16string WithSeparator(std::u16string_view path);
 
+// `path` with the separators the platform's own tools print ('/' on POSIX),
+// for messages to people.
+std::u16string SpelledNatively(std::u16string_view path);
+
 // Whether a colon is drive or stream syntax (Windows) or an ordinary
 // character of a name (POSIX). Decides what FileNameOf cuts and what
 // extraction refuses.

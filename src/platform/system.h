@@ -16,6 +16,8 @@ constexpr std::uint32_t kMbIconHand = 16;  // stop icon, a single OK button
 // The system's own words for an error code of the platform (errno, or
 // GetLastError's value), for messages to people.
 std::string SystemErrorText(int osError);
+// Whether the error says the disk (or the user's quota) is full.
+bool IsDiskFull(int osError);
 
 void ErrorBeep();
 void Pause(std::uint32_t milliseconds);

@@ -17,6 +17,8 @@ namespace vorpa::platform {
 
 std::string SystemErrorText(int osError) { return std::strerror(osError); }
 
+bool IsDiskFull(int osError) { return osError == ENOSPC || osError == EDQUOT; }
+
 }  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {

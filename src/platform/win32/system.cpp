@@ -21,6 +21,10 @@ std::string SystemErrorText(int osError) {
   return wide.empty() ? "error " + std::to_string(osError) : Utf16ToUtf8Lossy(wide);
 }
 
+bool IsDiskFull(int osError) {
+  return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL;
+}
+
 }  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {

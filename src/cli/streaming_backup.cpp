@@ -1,0 +1,115 @@
+#include "cli/streaming_backup.h"
+
+#include <bit>
+#include <new>
+
+#include "cli/backup_messages.h"
+#include "cli/console.h"
+#include "cli/engine_ends.h"
+#include "codec/parallel_compressor.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
+#include "package/backup_plan.h"
+#include "package/plan_store.h"
+#include "platform/path.h"
+#include "platform/replacing_file.h"
+#include "platform/system.h"
+
+namespace vorpa::cli {
+namespace {
+
+constexpr int kFilesLeftOut = 2;
+constexpr int kArchiveNotWritten = 3;
+constexpr int kCompressionFailed = 4;
+
+// The notifications carry 32-bit counts: both sides are scaled alike so that
+// the percentage stays right for packages of any size.
+class CPackProgress {
+ public:
+  explicit CPackProgress(std::uint64_t total)
+      : m_nShift(std::bit_width(total) > 31 ? std::bit_width(total) - 31 : 0), m_nTotal(total) {}
+  void operator()(std::uint64_t consumed) const {
+    NotifyListeners(WM_BZ_PACK_PROGRESS, static_cast<platform::WParam>(m_nTotal >> m_nShift),
+                    static_cast<platform::LParam>(consumed >> m_nShift));
+  }
+
+ private:
+  int m_nShift;
+  std::uint64_t m_nTotal;
+};
+
+std::uint64_t PlannedBytes(const CBackupPlan& plan) {
+  std::uint64_t total = 0;
+  for (const PlannedFile& file : plan.GetFiles()) total += file.status.nSize;
+  return total;
+}
+
+void Tell(bool bQuiet, const std::string& line) {
+  if (!bQuiet) WriteStderr(line);
+}
+
+// Names each file the plan leaves out; true when there is any.
+bool TellLeftOut(const CBackupPlan& plan, bool bQuiet) {
+  for (const LeftOutFile& file : plan.GetLeftOut()) Tell(bQuiet, LeftOutText(file));
+  Tell(bQuiet, PassedOverSummary(plan.GetPassedOver()));
+  return !plan.GetLeftOut().empty();
+}
+
+// The package streamed into the archive's temporary file; raises what the
+// files, the engine or the memory raise.
+PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& archive,
+                         unsigned threads) {
+  CFileSink fileSink(archive.GetFile());
+  const CPackProgress progress(PlannedBytes(plan));
+  engine::CParallelCompressor compressor({threads, progress}, fileSink);
+  CCompressingSink packageSink(compressor);
+  PlanStoreReport report = StorePlan(plan, packageSink, [](const std::u16string& path, auto) {
+    const std::u16string name = platform::FileNameOf(path);
+    NotifyListeners(WM_TAR_FILE_ADDED, reinterpret_cast<platform::WParam>(name.c_str()), 0);
+  });
+  compressor.Finish();
+  return report;
+}
+
+std::string CompressFailure(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
+  if (const auto* file = dynamic_cast<const platform::CFileException*>(&failure)) {
+    return platform::SystemErrorText(file->OsError());
+  }
+  return failure.what();
+}
+
+}  // namespace
+
+int BackUpStreaming(const std::u16string& folder, const std::u16string& archivePath,
+                    const StreamingBackupOptions& options) {
+  CBackupPlan plan;
+  if (!plan.Make(folder, options.bRecurse)) {
+    Tell(options.bQuiet, "vorpa: " + Shown(folder) + ": the folder cannot be walked\n");
+    return kFilesLeftOut;
+  }
+  const bool bLeftOut = TellLeftOut(plan, options.bQuiet);
+  platform::CReplacingFile archive;
+  if (!archive.Create(archivePath, platform::ShareMode::kNone)) {
+    Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": cannot be created: " +
+                             platform::SystemErrorText(archive.LastOpenError()) + "\n");
+    return kArchiveNotWritten;
+  }
+  PlanStoreReport report;
+  try {
+    report = Compress(plan, archive, options.nThreads);
+    archive.Commit();
+  } catch (const std::exception& failure) {
+    archive.Abandon();
+    const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
+    Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " +
+                             (bWriting ? "cannot be written: " : "compressing failed: ") +
+                             CompressFailure(failure) + "\n");
+    return bWriting ? kArchiveNotWritten : kCompressionFailed;
+  }
+  for (const ChangedFile& file : report.changed) Tell(options.bQuiet, ChangedText(file));
+  const bool bIncomplete = bLeftOut || !report.changed.empty();
+  return bIncomplete && !options.bIgnoreFailedRead ? kFilesLeftOut : 0;
+}
+
+}  // namespace vorpa::cli

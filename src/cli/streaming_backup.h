@@ -1,0 +1,24 @@
+// The tool's backup: the folder walked into a plan, every planned file
+// streamed as a package record straight into the parallel compressor, the
+// archive put in place only when complete. The same package bytes as the
+// backup export's, with memory that does not grow with the files' sizes.
+#pragma once
+
+#include <string>
+
+namespace vorpa::cli {
+
+struct StreamingBackupOptions {
+  bool bRecurse = true;
+  bool bQuiet = false;
+  bool bIgnoreFailedRead = false;  // files left out are warnings: exit 0
+  unsigned nThreads = 1;
+};
+
+// Exit statuses: 0; 2 when a file was left out (unless ignored) or the
+// folder cannot be walked; 3 when the archive cannot be written; 4 when
+// compressing fails.
+int BackUpStreaming(const std::u16string& folder, const std::u16string& archive,
+                    const StreamingBackupOptions& options);
+
+}  // namespace vorpa::cli
