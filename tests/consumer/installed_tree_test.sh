@@ -5,7 +5,7 @@
 # Also checks what the installed library exports and that it has its SONAME.
 #
 # Environment (set by CTest): VORPA_BUILD_DIR, VORPA_LIBDIR, VORPA_VERSION,
-# CONSUMER_SOURCE, CONSUMER_FLAGS, CMAKE_COMMAND, CMAKE_GENERATOR,
+# VORPA_MAN_PAGE (non-empty when the build has the man page), CONSUMER_SOURCE, CONSUMER_FLAGS, CMAKE_COMMAND, CMAKE_GENERATOR,
 # CMAKE_MAKE_PROGRAM, CC.
 set -euo pipefail
 
@@ -31,7 +31,8 @@ check() {  # check DESCRIPTION COMMAND...
 
 for file in "$library" "$prefix/include/vorpa.h" "$prefix/bin/vorpa" \
     "$libdir/pkgconfig/vorpa.pc" "$libdir/cmake/Vorpa/VorpaConfig.cmake" \
-    "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake"; do
+    "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake" \
+    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1"}; do
   check "installed ${file#"$prefix"/}" test -e "$file"
 done
 
