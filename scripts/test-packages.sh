@@ -30,17 +30,8 @@ for package in "${packages[@]}"; do
   debs+=("$build_dir/packages/${package}_${version}_$(dpkg --print-architecture).deb")
 done
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=../tests/support/checks.sh
+source tests/support/checks.sh
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "test-packages: $failures check(s) failed" >&2

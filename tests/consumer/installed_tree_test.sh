@@ -17,18 +17,8 @@ trap 'rm -rf "$work"' EXIT
 prefix=${VORPA_INSTALLED_PREFIX:-$work/prefix}
 libdir=$prefix/$VORPA_LIBDIR
 library=$libdir/libvorpa.so
-failures=0
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 if [ -z "${VORPA_INSTALLED_PREFIX:-}" ]; then
   "$CMAKE_COMMAND" --install "$VORPA_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
