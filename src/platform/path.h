@@ -39,4 +39,8 @@ std::u16string FileNameOf(std::u16string_view path);
 // levels resolved lexically and separators as backslashes.
 std::u16string FullPathOf(std::u16string_view path);
 
+// `path` spelled for people as the system spells it (POSIX: "/" between the
+// levels), for messages that name a path the library made.
+std::u16string ShownPathOf(std::u16string_view path);
+
 }  // namespace vorpa::platform

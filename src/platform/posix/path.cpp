@@ -49,6 +49,14 @@ std::optional<std::u16string> FromNativePath(std::string_view path) {
 
 bool ColonIsPathSyntax() { return false; }
 
+std::u16string ShownPathOf(std::u16string_view path) {
+  std::u16string shown(path);
+  for (char16_t& c : shown) {
+    if (c == kSeparator) c = u'/';
+  }
+  return shown;
+}
+
 bool CanNameBeneath(std::u16string_view relative) {
   constexpr std::size_t kNameMax = 255;  // bytes of one level on Linux file systems
   const auto native = posix::ToNativePath(relative);

@@ -11,6 +11,8 @@ namespace vorpa::platform {
 
 bool ColonIsPathSyntax() { return true; }
 
+std::u16string ShownPathOf(std::u16string_view path) { return std::u16string(path); }
+
 bool CanNameBeneath(std::u16string_view relative) {
   const auto native = win32::ToNativePath(relative);
   return native && win32::CanNameLevels(*native);
