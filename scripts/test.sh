@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test command, as CI runs it: installs what is missing, checks the
 # layout with clang-format, builds and runs the Linux suites, the same suites
-# under ASan and UBSan, a short run of every fuzzer, then the Windows DLL
-# under Wine. Prints what each step took.
+# under ASan and UBSan, a short run of every fuzzer, the Debian packages
+# (built, installed with dpkg, used, purged), the build without a window,
+# then the Windows DLL under Wine. Prints what each step took.
 # Usage: test.sh            everything (what CI runs)
 #        test.sh --linux    the quick loop: the Linux build and its suites
 #                           only; installs nothing, no sanitizers, fuzzers
@@ -62,5 +63,7 @@ step format scripts/check-format.sh
 step linux suites "${BUILD_DIR:-build}"
 step asan suites "${ASAN_BUILD_DIR:-build-asan}" -DVORPA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 step fuzz fuzz_smoke
+step packages scripts/test-packages.sh
+step nowindow scripts/test-no-window.sh
 # Vorpa.dll cross-built and tested under Wine.
 step windows scripts/test-windows.sh

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "cli/entry_text.h"
 #include "codec/bzip2_codec.h"
 #include "interface/temporary_package.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
-#include "platform/text.h"
 
 namespace vorpa::cli {
 namespace {
@@ -62,6 +62,10 @@ ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive) {
 }
 
 std::string ArchiveReadText(ArchiveRead outcome) {
+  const auto temporaryFolder = [] {
+    return Visible(platform::ShownPathOf(platform::GetTempFolder())) +
+           " (full, or not writable; TMPDIR names another)";
+  };
   switch (outcome) {
     case ArchiveRead::kRead: return "read";
     case ArchiveRead::kNotOpened: return "cannot be opened";
@@ -70,11 +74,11 @@ std::string ArchiveReadText(ArchiveRead outcome) {
       return "no valid package (damaged, truncated, or of another version)";
     case ArchiveRead::kNameTooShort:
       return "a compressed archive needs a file name of more than four characters";
-    case ArchiveRead::kNoTempFolder: return "no private temporary folder could be made";
+    case ArchiveRead::kNoTempFolder:
+      return "no private temporary folder could be made in the temporary folder " +
+             temporaryFolder();
     case ArchiveRead::kTempFolderFull:
-      return "the package does not fit into the temporary folder " +
-             platform::Utf16ToUtf8Lossy(platform::GetTempFolder()) +
-             " (full, or not writable; TMPDIR names another)";
+      return "the package does not fit into the temporary folder " + temporaryFolder();
   }
   return "unreadable";
 }

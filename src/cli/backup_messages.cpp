@@ -18,7 +18,7 @@ void Append(std::string& list, const std::string& item) {
 
 }  // namespace
 
-std::string Shown(const std::u16string& path) { return Visible(platform::SpelledNatively(path)); }
+std::string Shown(const std::u16string& path) { return Visible(platform::ShownPathOf(path)); }
 
 std::string LeftOutText(const LeftOutFile& file) {
   std::string reason;

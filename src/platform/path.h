@@ -19,10 +19,6 @@ bool EndsWithSeparator(std::u16string_view path);
 // is treated.
 std::u16string WithSeparator(std::u16string_view path);
 
-// `path` with the separators the platform's own tools print ('/' on POSIX),
-// for messages to people.
-std::u16string SpelledNatively(std::u16string_view path);
-
 // Whether a colon is drive or stream syntax (Windows) or an ordinary
 // character of a name (POSIX). Decides what FileNameOf cuts and what
 // extraction refuses.
@@ -42,5 +38,9 @@ std::u16string FileNameOf(std::u16string_view path);
 // The absolute form of `path` against the current folder, with "." and ".."
 // levels resolved lexically and separators as backslashes.
 std::u16string FullPathOf(std::u16string_view path);
+
+// `path` spelled for people as the system spells it (POSIX: "/" between the
+// levels), for messages that name a path the library made.
+std::u16string ShownPathOf(std::u16string_view path);
 
 }  // namespace vorpa::platform

@@ -168,5 +168,46 @@ TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheS
   EXPECT_TRUE(ReadBytes(Native("restored/f3")) == SampleText(2'000'000));
 }
 
+TEST_F(ToolTest, AHangUpRemovesTheTemporaryFileAndKeepsTheOldArchive) {
+  WriteBytes(Native("big"), SampleText(20'000'000));
+  WriteBytes(Native("big.bz2"), "an older archive");
+  std::filesystem::create_directories(Native("tmp"));
+  const Outcome compress =
+      InterruptOnTerminal({"compress", Native("big").string()}, Native("tmp"), m_folder, SIGHUP);
+  EXPECT_EQ(compress.status, 128 + SIGHUP);
+  EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
+  EXPECT_EQ(ReadBytes(Native("big.bz2")), "an older archive");
+}
+
+// What the terminal gets once the tool's own "go to the line's start and
+// clear it" is taken out.
+std::string WithoutLineClearing(std::string output) {
+  const std::string clear = "\r\x1b[K";
+  for (std::size_t at; (at = output.find(clear)) != std::string::npos;)
+    output.erase(at, clear.size());
+  return output;
+}
+
+TEST_F(ToolTest, NamesWithControlCharactersShowThemAsQuestionMarksInTheProgressLine) {
+  // Would set the window title, ring the bell and clear the screen.
+  const std::string name = "e\x1b]0;pwned\x07\x1b[2J.txt";
+  const std::string shown = "e?]0;pwned??[2J.txt";
+  std::filesystem::create_directories(Native("tree"));
+  WriteBytes(Native("tree/" + name), "alpha");
+  const std::vector<std::vector<std::string>> calls{
+      {"compress", Native("tree/" + name).string()},
+      {"backup", Native("tree").string(), Native("day").string()},
+      {"restore", Native("day.pak.bz2").string(), Native("restored").string()}};
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call[0]);
+    const Outcome outcome = RunOnTerminal(call);
+    EXPECT_EQ(outcome.status, 0);
+    const std::string output = WithoutLineClearing(outcome.output);
+    EXPECT_NE(output.find(shown), std::string::npos) << output;
+    EXPECT_EQ(output.find_first_of("\x1b\x07"), std::string::npos) << output;
+  }
+  EXPECT_EQ(ReadBytes(Native("restored/" + name)), "alpha");
+}
+
 }  // namespace
 }  // namespace vorpa::test

@@ -3,35 +3,31 @@
 # project would: pkg-config, and find_package(Vorpa) with Vorpa::vorpa. Each
 # consumer binary then round-trips a real file, and bzip2 -t judges the .bz2.
 # Also checks what the installed library exports and that it has its SONAME.
+# With VORPA_INSTALLED_PREFIX (e.g. /usr, after dpkg -i of our packages) it
+# installs nothing and checks that tree instead, found by the dynamic loader
+# without LD_LIBRARY_PATH.
 #
 # Environment (set by CTest): VORPA_BUILD_DIR, VORPA_LIBDIR, VORPA_VERSION,
-# CONSUMER_SOURCE, CONSUMER_FLAGS, CMAKE_COMMAND, CMAKE_GENERATOR,
+# VORPA_MAN_PAGE (non-empty when the build has the man page), CONSUMER_SOURCE, CONSUMER_FLAGS, CMAKE_COMMAND, CMAKE_GENERATOR,
 # CMAKE_MAKE_PROGRAM, CC.
 set -euo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorpa-installed-tree.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+prefix=${VORPA_INSTALLED_PREFIX:-$work/prefix}
 libdir=$prefix/$VORPA_LIBDIR
 library=$libdir/libvorpa.so
-failures=0
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
-
-"$CMAKE_COMMAND" --install "$VORPA_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
+if [ -z "${VORPA_INSTALLED_PREFIX:-}" ]; then
+  "$CMAKE_COMMAND" --install "$VORPA_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
+fi
 
 for file in "$library" "$prefix/include/vorpa.h" "$prefix/bin/vorpa" \
     "$libdir/pkgconfig/vorpa.pc" "$libdir/cmake/Vorpa/VorpaConfig.cmake" \
-    "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake"; do
+    "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake" \
+    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1"}; do
   check "installed ${file#"$prefix"/}" test -e "$file"
 done
 
@@ -74,15 +70,15 @@ EOF
 generator_args=(-G "$CMAKE_GENERATOR")
 [ -n "$CMAKE_MAKE_PROGRAM" ] && generator_args+=("-DCMAKE_MAKE_PROGRAM=$CMAKE_MAKE_PROGRAM")
 check "a CMake project finds Vorpa in the prefix and builds" bash -c '
-  "$1" -S "$2/project" -B "$2/project/build" "${@:4}" -DCMAKE_C_COMPILER="$3" \
-       -DCMAKE_PREFIX_PATH="$2/prefix" >"$2/configure.log" &&
+  "$1" -S "$2/project" -B "$2/project/build" "${@:5}" -DCMAKE_C_COMPILER="$3" \
+       -DCMAKE_PREFIX_PATH="$4" >"$2/configure.log" &&
   "$1" --build "$2/project/build" >"$2/build.log"' _ \
-  "$CMAKE_COMMAND" "$work" "$CC" "${generator_args[@]}"
+  "$CMAKE_COMMAND" "$work" "$CC" "$prefix" "${generator_args[@]}"
 check "find_package took the installed package" \
   grep -qx "Vorpa_DIR:PATH=$libdir/cmake/Vorpa" "$work/project/build/CMakeCache.txt"
 
 # Each consumer round-trips a real file (the installed library itself).
-export LD_LIBRARY_PATH=$libdir
+[ -n "${VORPA_INSTALLED_PREFIX:-}" ] || export LD_LIBRARY_PATH=$libdir
 for consumer in "$work/by_pkg_config" "$work/project/build/by_find_package"; do
   name=$(basename "$consumer")
   [ -x "$consumer" ] || continue

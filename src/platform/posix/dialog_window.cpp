@@ -15,10 +15,6 @@
 namespace vorpa::platform {
 namespace {
 
-const WindowHandle kDesktop = reinterpret_cast<WindowHandle>(0x10);  // below every table handle
-
-constexpr int kDlgFrame = 3;
-constexpr int kCaption = 19;
 // Dialog units of a template without a font, in the system font's base
 // units (8 x 16 pixels): a unit is a quarter of the width, an eighth of the
 // height.
@@ -84,6 +80,14 @@ bool TranslateEvent(const x11::Connection& c, XEvent& event, Message& message) {
 
 void DestroyNativeWindow(WindowHandle hWnd) { Natives().erase(hWnd); }
 
+bool RingDisplayBell() {
+  const x11::Connection* connection = x11::CurrentConnection();
+  if (!connection) return false;
+  XBell(connection->display, 0);
+  XFlush(connection->display);
+  return true;
+}
+
 bool TakeNativeMessage(Message& message) {
   const x11::Connection* connection = x11::CurrentConnection();
   if (!connection) return false;
@@ -126,10 +130,6 @@ bool CDialog::CreateIndirect(std::span<const std::uint8_t> dialogTemplate, CWind
   if (description->style & kWsVisible) natives[hWnd]->Show(true);
   return true;
 }
-
-WindowHandle GetDesktopWindow() { return kDesktop; }
-
-bool IsWindow(WindowHandle hWnd) { return hWnd && (hWnd == kDesktop || LookupWindow(hWnd)); }
 
 bool IsWindowVisible(WindowHandle hWnd) {
   if (hWnd == kDesktop) return true;
@@ -193,15 +193,6 @@ bool UpdateWindow(WindowHandle hWnd) {
 std::unique_ptr<CCanvas> BeginWindowPaint(WindowHandle hWnd) {
   auto* native = NativeOf(hWnd);
   return native ? native->BeginPaint() : nullptr;
-}
-
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case kSmCxDlgFrame:
-    case kSmCyDlgFrame: return kDlgFrame;
-    case kSmCyCaption: return kCaption;
-    default: return 0;
-  }
 }
 
 }  // namespace vorpa::platform

@@ -49,12 +49,12 @@ std::optional<std::u16string> FromNativePath(std::string_view path) {
 
 bool ColonIsPathSyntax() { return false; }
 
-std::u16string SpelledNatively(std::u16string_view path) {
-  std::u16string native(path);
-  for (char16_t& c : native) {
+std::u16string ShownPathOf(std::u16string_view path) {
+  std::u16string shown(path);
+  for (char16_t& c : shown) {
     if (c == kSeparator) c = u'/';
   }
-  return native;
+  return shown;
 }
 
 bool CanNameBeneath(std::u16string_view relative) {

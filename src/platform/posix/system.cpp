@@ -1,4 +1,4 @@
-// The user-facing services on POSIX. The beep rings the X server's bell while
+// The user-facing services on POSIX. The beep rings the display's bell while
 // a window of ours is open; otherwise these go to the controlling terminal,
 // never to the host's standard streams.
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/x11_display.h"
+#include "platform/posix/native_windows.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -42,12 +42,7 @@ void WriteToTerminal(const std::string& text) {
 }  // namespace
 
 void ErrorBeep() {
-  if (const x11::Connection* connection = x11::CurrentConnection()) {
-    XBell(connection->display, 0);
-    XFlush(connection->display);
-    return;
-  }
-  WriteToTerminal("\a");
+  if (!RingDisplayBell()) WriteToTerminal("\a");
 }
 
 void Pause(std::uint32_t milliseconds) {

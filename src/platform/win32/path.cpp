@@ -11,7 +11,7 @@ namespace vorpa::platform {
 
 bool ColonIsPathSyntax() { return true; }
 
-std::u16string SpelledNatively(std::u16string_view path) { return std::u16string(path); }
+std::u16string ShownPathOf(std::u16string_view path) { return std::u16string(path); }
 
 bool CanNameBeneath(std::u16string_view relative) {
   const auto native = win32::ToNativePath(relative);

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The Debian packages as a user gets them: builds vorpa, libvorpa0 and
+# libvorpa-dev with CPack, installs them with dpkg -i, runs the installed
+# tool on a small folder, builds the C consumer against the installed
+# development files (pkg-config and find_package), checks the man page and
+# the completion, then purges all three and checks that nothing of ours is
+# left on disk. Installing needs root (CI runs as root); otherwise the
+# packages are built and their contents checked only.
+# Usage: test-packages.sh   (PACKAGE_BUILD_DIR, default build-deb)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build_dir=${PACKAGE_BUILD_DIR:-build-deb}
+packages=(vorpa libvorpa0 libvorpa-dev)
+
+# The project's default build type; CPack strips what it packs.
+log=$(mktemp)
+if ! { cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF &&
+  cmake --build "$build_dir" -j "$(nproc)" &&
+  rm -rf "$build_dir/packages" && (cd "$build_dir" && cpack); } >"$log" 2>&1; then
+  tail -40 "$log" >&2
+  echo "test-packages: building the packages failed" >&2
+  exit 1
+fi
+rm -f "$log"
+version=$(dpkg-deb -f "$build_dir"/packages/vorpa_*.deb Version)
+debs=()
+for package in "${packages[@]}"; do
+  debs+=("$build_dir/packages/${package}_${version}_$(dpkg --print-architecture).deb")
+done
+
+# shellcheck source=../tests/support/checks.sh
+source tests/support/checks.sh
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "test-packages: $failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "test-packages: all checks passed"
+  exit 0
+}
+
+# Each package holds exactly its own files.
+contents() { dpkg-deb -c "$1" | awk '{print $6}' | grep -v '/$' | sed 's|^\./|/|'; }
+holds() {  # holds DEB PATTERN...: each pattern matches a file, no other file
+  local listing pattern
+  listing=$(contents "$1")
+  shift
+  for pattern in "$@"; do
+    grep -qx -- "$pattern" <<<"$listing" || return 1
+    listing=$(grep -vx -- "$pattern" <<<"$listing" || true)
+  done
+  [ -z "$listing" ] || { echo "  unexpected: $listing" >&2; return 1; }
+}
+multiarch='/usr/lib/[a-z0-9_-]*'
+check "vorpa holds the tool, its man page and completion" holds "${debs[0]}" \
+  /usr/bin/vorpa /usr/share/man/man1/vorpa.1 /usr/share/bash-completion/completions/vorpa
+check "libvorpa0 holds the library and its SONAME link" holds "${debs[1]}" \
+  "$multiarch/libvorpa.so.$version" "$multiarch/libvorpa.so.0"
+check "libvorpa-dev holds the header, the link, pkg-config and CMake files" holds "${debs[2]}" \
+  /usr/include/vorpa.h "$multiarch/libvorpa.so" "$multiarch/pkgconfig/vorpa.pc" \
+  "$multiarch/cmake/Vorpa/VorpaConfig.cmake" "$multiarch/cmake/Vorpa/VorpaConfigVersion.cmake" \
+  "$multiarch/cmake/Vorpa/VorpaTargets.cmake" "$multiarch/cmake/Vorpa/VorpaTargets-relwithdebinfo.cmake"
+for i in 0 2; do
+  check "${packages[i]} depends on libvorpa0 (= $version)" \
+    grep -qF "libvorpa0 (= $version)" <<<"$(dpkg-deb -f "${debs[i]}" Depends)"
+done
+check "libvorpa0's dependencies are computed (libbz2, libc6)" \
+  grep -q 'libbz2.*libc6\|libc6.*libbz2' <<<"$(dpkg-deb -f "${debs[1]}" Depends)"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test-packages: not root: the packages are built and checked, not installed" >&2
+  finish
+fi
+for package in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
+    echo "test-packages: $package is installed already; remove it first (dpkg --purge $package)" >&2
+    exit 1
+  fi
+done
+
+# What the packages would put on disk and was not there before must be gone
+# again after the purge.
+new_paths=()
+while read -r path; do
+  [ -e "$path" ] || [ -L "$path" ] || new_paths+=("$path")
+done < <(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||'; done | sort -u)
+
+check "the packages add files that are not on disk yet" test ${#new_paths[@]} -gt 0
+
+purge() { dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true; }
+trap purge EXIT
+dpkg -i "${debs[@]}" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorpa-packages.XXXXXX")
+trap 'purge; rm -rf "$work"' EXIT
+check "vorpa is on PATH at /usr/bin/vorpa" test "$(command -v vorpa)" = /usr/bin/vorpa
+
+# The installed tool on a small folder: backup, list, restore, compare.
+mkdir -p "$work/sample/Unterordner ä"
+cp README.md "$work/sample/"
+printf 'Grüße\n' >"$work/sample/Unterordner ä/Grüße.txt"
+: >"$work/sample/leer.txt"
+check "the installed vorpa backs up a folder" \
+  vorpa backup -q -r "$work/sample" "$work/sample-backup"
+check "the installed vorpa lists it" \
+  grep -q 'Unterordner ä/Grüße.txt' <<<"$(vorpa list "$work/sample-backup.pak.bz2")"
+check "the installed vorpa restores it" \
+  vorpa restore -q "$work/sample-backup.pak.bz2" "$work/restored"
+check "the restored folder equals the sample" diff -r "$work/sample" "$work/restored"
+check "the installed vorpa verifies it" \
+  bash -c 'vorpa verify -q "$1" "$2" >/dev/null' _ "$work/sample-backup.pak.bz2" "$work/restored"
+
+# The C consumer against the installed development files, both ways.
+libdir=$(dirname "$(dpkg -L libvorpa0 | grep '/libvorpa\.so\.0$')")
+check "the C consumer builds and runs against the installed libvorpa-dev" \
+  env VORPA_INSTALLED_PREFIX=/usr VORPA_LIBDIR="${libdir#/usr/}" VORPA_VERSION="$version" \
+  VORPA_MAN_PAGE=yes CONSUMER_SOURCE="$source_dir/tests/consumer/consumer.c" CONSUMER_FLAGS= \
+  CMAKE_COMMAND=cmake CMAKE_GENERATOR=Ninja CMAKE_MAKE_PROGRAM= CC="${CC:-cc}" \
+  bash tests/consumer/installed_tree_test.sh
+
+if command -v man >/dev/null; then
+  check "man -w vorpa finds the installed page" test "$(man -w vorpa)" = /usr/share/man/man1/vorpa.1
+else
+  check "the man page is installed" test -f /usr/share/man/man1/vorpa.1
+fi
+check "bash-completion loads the installed completion on demand" bash --norc -c '
+  source /usr/share/bash-completion/bash_completion || exit 1
+  _completion_loader vorpa  # 124 when it loaded one: "try again"
+  complete -p vorpa | grep -q "_vorpa"'
+
+# Purge, and nothing of ours is left.
+listed=$(dpkg -L "${packages[@]}")
+check "dpkg -L lists the installed tool" grep -qx /usr/bin/vorpa <<<"$listed"
+dpkg --purge "${packages[@]}" >/dev/null
+for package in "${packages[@]}"; do
+  check "$package is gone from dpkg's database" \
+    bash -c '! dpkg-query -W -f="\${Status}" "$1" 2>/dev/null | grep -q installed' _ "$package"
+done
+left=()
+for path in "${new_paths[@]}"; do
+  if [ -e "$path" ] || [ -L "$path" ]; then left+=("$path"); fi
+done
+check "the purge leaves nothing of ours on disk${left:+ (left: ${left[*]})}" test ${#left[@]} -eq 0
+finish
