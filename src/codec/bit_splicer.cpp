@@ -1,0 +1,93 @@
+#include "codec/bit_splicer.h"
+
+#include <cstring>
+
+namespace vorpa::engine {
+
+std::uint64_t ReadBits(const std::uint8_t* data, std::size_t size, std::uint64_t bit, int count) {
+  std::uint64_t value = 0;
+  const std::size_t first = static_cast<std::size_t>(bit / 8);
+  const int skip = static_cast<int>(bit % 8);
+  const int bytes = (skip + count + 7) / 8;
+  for (int i = 0; i < bytes; ++i) {
+    const std::size_t at = first + static_cast<std::size_t>(i);
+    value = (value << 8) | (at < size ? data[at] : 0u);
+  }
+  const int extra = bytes * 8 - skip - count;
+  value >>= extra;
+  return count == 64 ? value : value & ((std::uint64_t{1} << count) - 1);
+}
+
+void CBitWriter::PutByte(std::uint8_t value) {
+  if (m_nPhase == 0) {
+    m_bytes.push_back(value);
+    return;
+  }
+  m_bytes.push_back(static_cast<std::uint8_t>(m_nPartial | (value >> m_nPhase)));
+  m_nPartial = static_cast<std::uint8_t>(value << (8 - m_nPhase));
+}
+
+void CBitWriter::PutBits(std::uint64_t value, int count) {
+  while (count >= 8) {
+    count -= 8;
+    PutByte(static_cast<std::uint8_t>(value >> count));
+  }
+  if (count == 0) return;
+  const auto bits = static_cast<unsigned>(value & ((1u << count) - 1));
+  // The pending bits, right-aligned, then the new ones behind them.
+  const unsigned pending = ((static_cast<unsigned>(m_nPartial) >> (8 - m_nPhase)) << count) | bits;
+  const int total = m_nPhase + count;
+  if (total >= 8) {
+    const int rest = total - 8;
+    m_bytes.push_back(static_cast<std::uint8_t>(pending >> rest));
+    m_nPhase = rest;
+    m_nPartial = static_cast<std::uint8_t>((pending << (8 - rest)) & 0xFFu);
+  } else {
+    m_nPhase = total;
+    m_nPartial = static_cast<std::uint8_t>((pending << (8 - total)) & 0xFFu);
+  }
+}
+
+void CBitWriter::AppendBits(const std::uint8_t* data, std::uint64_t bit, std::uint64_t count) {
+  const std::uint8_t* source = data + bit / 8;
+  const int skip = static_cast<int>(bit % 8);
+  std::uint64_t whole = count / 8;
+  const int rest = static_cast<int>(count % 8);
+  if (skip == 0 && m_nPhase == 0) {
+    m_bytes.insert(m_bytes.end(), source, source + whole);
+    source += whole;
+  } else if (skip == 0) {
+    // Eight bytes at a time at the writer's phase.
+    const std::size_t start = m_bytes.size();
+    m_bytes.resize(start + static_cast<std::size_t>(whole));
+    std::uint8_t* out = m_bytes.data() + start;
+    const int phase = m_nPhase;
+    unsigned partial = m_nPartial;
+    for (std::uint64_t i = 0; i < whole; ++i) {
+      const unsigned b = source[i];
+      out[i] = static_cast<std::uint8_t>(partial | (b >> phase));
+      partial = (b << (8 - phase)) & 0xFFu;
+    }
+    m_nPartial = static_cast<std::uint8_t>(partial);
+    source += whole;
+  } else {
+    for (std::uint64_t i = 0; i < whole; ++i) {
+      PutByte(static_cast<std::uint8_t>((source[0] << skip) | (source[1] >> (8 - skip))));
+      ++source;
+    }
+  }
+  if (rest > 0) {
+    const std::uint64_t value =
+        ReadBits(source, static_cast<std::size_t>(2), static_cast<std::uint64_t>(skip), rest);
+    PutBits(value, rest);
+  }
+}
+
+void CBitWriter::PadToByte() {
+  if (m_nPhase == 0) return;
+  m_bytes.push_back(m_nPartial);
+  m_nPartial = 0;
+  m_nPhase = 0;
+}
+
+}  // namespace vorpa::engine
