@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/engine_file.h"
 #include "codec/bzip2_codec.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
@@ -62,22 +63,24 @@ ArchiveRead LoadPackage(const std::u16string& path, CTarArchive& archive) {
   return archive.LoadFromFile(path) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
-ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive) {
+ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive, unsigned threads) {
   const std::u16string name = DecompressedName(path);
   if (name.empty() || name == u"." || name == u"..") return ArchiveRead::kNameTooShort;
   CTemporaryPackage package(name);
   if (!package.IsReady()) return ArchiveRead::kNoTempFolder;
-  CBZip2Codec codec(nullptr);
-  if (!codec.Decompress(path, package.GetFolder())) return ArchiveRead::kStreamDamaged;
+  const bool bDecompressed = threads > 1
+                                 ? DecompressWithEngine(path, package.GetFolder(), threads)
+                                 : CBZip2Codec(nullptr).Decompress(path, package.GetFolder());
+  if (!bDecompressed) return ArchiveRead::kStreamDamaged;
   return LoadPackage(package.GetPath(), archive);
 }
 
 }  // namespace
 
-ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive) {
+ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive, unsigned threads) {
   switch (KindOf(path)) {
     case Kind::kUnreadable: return ArchiveRead::kNotOpened;
-    case Kind::kCompressed: return DecompressAndLoad(path, archive);
+    case Kind::kCompressed: return DecompressAndLoad(path, archive, threads);
     case Kind::kPackage: return LoadPackage(path, archive);
   }
   return ArchiveRead::kNotOpened;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kQueuedBytesPerThread = std::size_t{4} << 20;
+constexpr std::size_t kBlocksPerThread = 4;
 constexpr std::size_t kEmitBytes = std::size_t{1} << 20;
 constexpr int kBlockSize = 9;
 constexpr int kWorkFactor = 30;
@@ -190,8 +191,10 @@ void CParallelCompressor::Finish() {
 }
 
 void CParallelCompressor::StartBlock() {
-  // Two blocks per worker at most: wait for the oldest to be written.
-  while (m_jobs.size() >= 2 * static_cast<std::size_t>(m_options.threads)) WriteDoneBlocks(true);
+  // Blocks are written in order, and one slow block would leave the others'
+  // workers idle behind it: four per worker may wait (their input is bounded
+  // in bytes apart from this, their output is the compressed block).
+  while (m_jobs.size() >= kBlocksPerThread * m_options.threads) WriteDoneBlocks(true);
   auto job = std::make_shared<CompressBlockJob>();
   m_jobs.push_back(job);
   m_current = job;

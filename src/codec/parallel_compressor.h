@@ -7,8 +7,9 @@
 // end-of-stream magic and the combined CRC. The sink is called on the
 // caller's thread, inside Write and Finish.
 //
-// Memory: at most two blocks per worker in flight, and the input queued for
-// the workers bounded in bytes (a block of zeros holds about 46 MB of input).
+// Memory: the input queued for the workers is bounded in bytes (a block of
+// zeros holds about 46 MB of input), and at most four blocks per worker are
+// in flight, most of them as their compressed bits waiting to be written.
 #pragma once
 
 #include <cstddef>

@@ -23,6 +23,12 @@ constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 // such blocks (theirs stay below about 2.3 MB).
 constexpr std::uint64_t kMaxRangeBytes = std::uint64_t{8} << 20;
 constexpr int kMaxMerges = 64;
+// Ranges are taken in order, and one slow range would leave the other
+// workers idle behind it: up to four per worker are in flight, as long as
+// their output (a running range counted at the limit) stays within ten
+// MiB per worker.
+constexpr std::size_t kRangesPerThread = 4;
+constexpr std::size_t kOutputBytesPerThread = std::size_t{10} << 20;
 constexpr std::size_t kMaxCandidates = 1u << 16;
 constexpr std::uint64_t kWindowBytesPerThread = std::uint64_t{2} << 20;
 
@@ -191,6 +197,7 @@ class CDecodeRun {
   }
   int LevelAt(std::uint64_t bit, int inherited) const;
   void Fill();
+  std::size_t OutputInFlight();
   std::shared_ptr<RangeJob> TakeJob(std::uint64_t start);
   void Wait(RangeJob& job);
   Result Merge(std::uint64_t start, int level, std::uint64_t& end, Decoded& decoded,
@@ -308,8 +315,17 @@ int CDecodeRun::LevelAt(std::uint64_t bit, int inherited) const {
   return inherited;
 }
 
+std::size_t CDecodeRun::OutputInFlight() {
+  std::lock_guard lock(m_mutex);
+  std::size_t bytes = 0;
+  for (const auto& job : m_jobs) bytes += job->bDone ? job->output.size : m_options.rangeOutputLimit;
+  return bytes;
+}
+
 void CDecodeRun::Fill() {
-  while (m_jobs.size() < 2 * static_cast<std::size_t>(m_nThreads)) {
+  const std::size_t budget = kOutputBytesPerThread * m_nThreads;
+  while (m_jobs.size() < kRangesPerThread * m_nThreads &&
+         (m_jobs.empty() || OutputInFlight() + m_options.rangeOutputLimit <= budget)) {
     std::size_t i = FirstCandidateFrom(m_nNextStart);
     while (i < m_candidates.size() && m_candidates[i].bEnd) ++i;
     if (i + 1 >= m_candidates.size()) {

@@ -10,9 +10,10 @@
 // verified block end. The combined CRC is checked at each stream's end;
 // streams follow each other (concatenated files, pbzip2's and lbzip2's).
 //
-// Memory: at most two ranges per worker in flight, each range's output held
-// up to a byte limit (a block whose output is larger is verified first and
-// then decoded once more straight into the sink), the input window bounded.
+// Memory: at most four ranges per worker in flight and their output bounded
+// in bytes; one range's output is held up to a limit (a block whose output is
+// larger is verified first and then decoded once more straight into the
+// sink); the input window is bounded.
 #pragma once
 
 #include <cstddef>
