@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libbz2-dev bzip2 googletest libgtest-dev
-  libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb "$@")
+  libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb lbzip2 pbzip2 "$@")
 
 missing=()
 for package in "${packages[@]}"; do

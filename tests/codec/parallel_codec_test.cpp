@@ -432,8 +432,8 @@ TEST(ParallelDecompressTest, InjectedFalseCandidatesStillDecodeExactly) {
   std::vector<std::uint64_t> extra;
   for (int i = 0; i < 50; ++i) extra.push_back(32 + random() % (stream.size() * 8 - 32));
   for (std::uint64_t start : starts) {
-    for (std::uint64_t near : {start - 1, start + 1, start + 48, start + 80, start + 1000}) {
-      extra.push_back(near);
+    for (std::uint64_t neighbour : {start - 1, start + 1, start + 48, start + 80, start + 1000}) {
+      extra.push_back(neighbour);
     }
   }
   for (unsigned threads : {1u, 3u, 8u}) {
