@@ -30,30 +30,12 @@ size_mib=200
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=${2:?}; shift 2 ;;
-    --size) size_mib=${2:?}; shift 2 ;;
-    --build-dir) build_dir=${2:?}; shift 2 ;;
-    --work-dir) work_root=${2:?}; shift 2 ;;
-    -h|--help) bench_usage ;;
-    *) bench_log "unknown argument $1"; bench_usage ;;
-  esac
-done
+bench_parse_size_options "$@"
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { bench_log "--rounds needs a positive number"; exit 64; }
 [[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge 200 ] ||
   { bench_log "--size needs at least 200 (MiB)"; exit 64; }
 
-tools=(bzip2=bzip2 lbzip2=lbzip2 pbzip2=pbzip2 cc=gcc python3=python3 cmp=diffutils)
-[ -n "$build_dir" ] || tools+=("${bench_build_tools[@]}")
-bench_ensure_tools "${tools[@]}"
-
-if [ -z "$build_dir" ]; then
-  build_dir=$repo/build-bench
-  bench_build_release "$build_dir" vorpa_tool
-fi
-vorpa=$(cd "$build_dir" && pwd)/vorpa
-[ -x "$vorpa" ] || { bench_log "no tool at $vorpa"; exit 1; }
+bench_tool_from bzip2=bzip2 lbzip2=lbzip2 pbzip2=pbzip2 cc=gcc python3=python3 cmp=diffutils
 
 cores=$(nproc)
 counts=(1 4 "$cores")

@@ -5,13 +5,8 @@
 # concatenations of them; what the fuzzer learns is kept in the build folder.
 # Usage: fuzz/run-parallel-decoder.sh [SECONDS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${1:-600}
-build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-scripts/install-deps.sh clang libclang-rt-14-dev
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORPA_BUILD_FUZZERS=ON -DVORPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target parallel_decoder_fuzzer
+source "$(dirname "$0")/common.sh"
+fuzz_build parallel_decoder_fuzzer
 seeds=$build_dir/fuzz/parallel-decoder-seeds
 corpus=$build_dir/fuzz/parallel-decoder-corpus
 mkdir -p "$seeds" "$corpus" "$build_dir/fuzz/artifacts"
