@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kQueuedBytesPerThread = std::size_t{4} << 20;
 constexpr std::size_t kBlocksPerThread = 4;
+constexpr std::size_t kStreamedBlockBytes = std::size_t{8} << 20;
 constexpr std::size_t kEmitBytes = std::size_t{1} << 20;
 constexpr int kBlockSize = 9;
 constexpr int kWorkFactor = 30;
@@ -195,9 +196,19 @@ void CParallelCompressor::StartBlock() {
   // workers idle behind it: four per worker may wait (their input is bounded
   // in bytes apart from this, their output is the compressed block).
   while (m_jobs.size() >= kBlocksPerThread * m_options.threads) WriteDoneBlocks(true);
-  auto job = std::make_shared<CompressBlockJob>();
-  m_jobs.push_back(job);
-  m_current = job;
+  m_current = std::make_shared<CompressBlockJob>();
+  m_jobs.push_back(m_current);
+  m_bCurrentSubmitted = false;
+  m_nCurrentBytes = 0;
+}
+
+// A worker takes the current block once its input is complete, so that it
+// never idles waiting for the scanner; a block of long runs, whose input is
+// large, goes earlier and is fed while it grows.
+void CParallelCompressor::SubmitCurrent() {
+  if (m_bCurrentSubmitted) return;
+  m_bCurrentSubmitted = true;
+  std::shared_ptr<CompressBlockJob> job = m_current;
   std::shared_ptr<Shared> shared = m_shared;
   m_pool->Submit([job, shared, this](unsigned worker) {
     CompressOnWorker(*job, shared->mutex, shared->changed, shared->nQueuedBytes, shared->bCancelled,
@@ -218,18 +229,24 @@ void CParallelCompressor::Feed(const std::uint8_t* data, std::size_t size) {
 
 void CParallelCompressor::WaitForRoom() {
   const std::size_t limit = kQueuedBytesPerThread * m_options.threads;
+  const auto room = [&] {
+    return m_shared->nQueuedBytes == 0 || m_shared->nQueuedBytes + m_chunk.size() <= limit;
+  };
+  {
+    std::lock_guard lock(m_shared->mutex);
+    if (room()) return;
+  }
+  // What is queued must be on its way to a worker before waiting for it.
+  SubmitCurrent();
   for (;;) {
     bool bHeadDone = false;
     {
       std::unique_lock lock(m_shared->mutex);
-      const auto roomOrHead = [&] {
-        if (m_shared->nQueuedBytes == 0 || m_shared->nQueuedBytes + m_chunk.size() <= limit) {
-          return true;
-        }
+      m_shared->changed.wait(lock, [&] {
+        if (room()) return true;
         bHeadDone = !m_jobs.empty() && m_jobs.front()->bDone && m_jobs.front() != m_current;
         return bHeadDone;
-      };
-      m_shared->changed.wait(lock, roomOrHead);
+      });
       if (!bHeadDone) return;
     }
     WriteDoneBlocks(false);
@@ -248,8 +265,10 @@ void CParallelCompressor::FlushChunk() {
       return;
     }
     m_shared->nQueuedBytes += m_chunk.size();
+    m_nCurrentBytes += m_chunk.size();
     m_current->chunks.push_back(std::move(m_chunk));
   }
+  if (m_nCurrentBytes >= kStreamedBlockBytes) SubmitCurrent();
   m_shared->changed.notify_all();
   m_chunk = std::vector<std::uint8_t>();
   m_chunk.reserve(kChunkBytes);
@@ -257,6 +276,7 @@ void CParallelCompressor::FlushChunk() {
 
 void CParallelCompressor::EndBlock() {
   FlushChunk();
+  SubmitCurrent();
   {
     std::lock_guard lock(m_shared->mutex);
     m_current->bInputDone = true;

@@ -49,6 +49,7 @@ class CParallelCompressor {
  private:
   struct Shared;
   void StartBlock();
+  void SubmitCurrent();
   void Feed(const std::uint8_t* data, std::size_t size);
   void FlushChunk();
   void EndBlock();
@@ -62,6 +63,8 @@ class CParallelCompressor {
   std::vector<std::unique_ptr<CArrayCache>> m_caches;
   CBlockSplitter m_splitter;
   std::shared_ptr<CompressBlockJob> m_current;
+  bool m_bCurrentSubmitted = false;
+  std::size_t m_nCurrentBytes = 0;  // the current block's input handed over so far
   std::vector<std::uint8_t> m_chunk;
   std::deque<std::shared_ptr<CompressBlockJob>> m_jobs;  // in stream order
   CBitWriter m_writer;
