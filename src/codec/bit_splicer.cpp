@@ -48,39 +48,43 @@ void CBitWriter::PutBits(std::uint64_t value, int count) {
   }
 }
 
+namespace {
+
+// The `count` bytes that start `skip` bits into `source`, written behind
+// `partial` (the writer's pending bits, `phase` of them).
+template <bool kShifted>
+void CopyAtPhase(const std::uint8_t* source, int skip, std::uint64_t count, std::uint8_t* out,
+                 int phase, unsigned& partial) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    unsigned b = source[i];
+    if constexpr (kShifted) b = ((b << skip) | (source[i + 1] >> (8 - skip))) & 0xFFu;
+    out[i] = static_cast<std::uint8_t>(partial | (b >> phase));
+    partial = (b << (8 - phase)) & 0xFFu;
+  }
+}
+
+}  // namespace
+
 void CBitWriter::AppendBits(const std::uint8_t* data, std::uint64_t bit, std::uint64_t count) {
   const std::uint8_t* source = data + bit / 8;
   const int skip = static_cast<int>(bit % 8);
-  std::uint64_t whole = count / 8;
+  const std::uint64_t whole = count / 8;
   const int rest = static_cast<int>(count % 8);
   if (skip == 0 && m_nPhase == 0) {
     m_bytes.insert(m_bytes.end(), source, source + whole);
-    source += whole;
-  } else if (skip == 0) {
-    // Eight bytes at a time at the writer's phase.
+  } else {
     const std::size_t start = m_bytes.size();
     m_bytes.resize(start + static_cast<std::size_t>(whole));
-    std::uint8_t* out = m_bytes.data() + start;
-    const int phase = m_nPhase;
     unsigned partial = m_nPartial;
-    for (std::uint64_t i = 0; i < whole; ++i) {
-      const unsigned b = source[i];
-      out[i] = static_cast<std::uint8_t>(partial | (b >> phase));
-      partial = (b << (8 - phase)) & 0xFFu;
+    if (skip == 0) {
+      CopyAtPhase<false>(source, 0, whole, m_bytes.data() + start, m_nPhase, partial);
+    } else {
+      CopyAtPhase<true>(source, skip, whole, m_bytes.data() + start, m_nPhase, partial);
     }
     m_nPartial = static_cast<std::uint8_t>(partial);
-    source += whole;
-  } else {
-    for (std::uint64_t i = 0; i < whole; ++i) {
-      PutByte(static_cast<std::uint8_t>((source[0] << skip) | (source[1] >> (8 - skip))));
-      ++source;
-    }
   }
-  if (rest > 0) {
-    const std::uint64_t value =
-        ReadBits(source, static_cast<std::size_t>(2), static_cast<std::uint64_t>(skip), rest);
-    PutBits(value, rest);
-  }
+  source += whole;
+  if (rest > 0) PutBits(ReadBits(source, 2, static_cast<std::uint64_t>(skip), rest), rest);
 }
 
 void CBitWriter::PadToByte() {
