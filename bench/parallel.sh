@@ -53,6 +53,7 @@ EOF
 bench_build_shim
 
 # One folder per contender; each holds the input (a hard link) or the .bz2.
+# The peers refuse a file with other links unless forced (-f).
 fresh() {  # fresh DIR FILE: DIR holds a link to FILE and nothing else
   rm -rf "${work:?}/$1"
   mkdir "$work/$1"
@@ -68,9 +69,9 @@ compress_run() {  # compress_run WHO N
   fresh "$dir" "$input"
   case $who in
     vorpa) bench_measure "compress-$n" vorpa "$work/$dir" "$vorpa" compress -q -T "$n" input.dat ;;
-    lbzip2) bench_measure "compress-$n" lbzip2 "$work/$dir" lbzip2 -9 -k -n "$n" input.dat ;;
-    pbzip2) bench_measure "compress-$n" pbzip2 "$work/$dir" pbzip2 -9 -k -p"$n" input.dat ;;
-    bzip2) bench_measure compress bzip2 "$work/$dir" bzip2 -9 -k input.dat ;;
+    lbzip2) bench_measure "compress-$n" lbzip2 "$work/$dir" lbzip2 -9 -k -f -n "$n" input.dat ;;
+    pbzip2) bench_measure "compress-$n" pbzip2 "$work/$dir" pbzip2 -9 -k -f -p"$n" input.dat ;;
+    bzip2) bench_measure compress bzip2 "$work/$dir" bzip2 -9 -k -f input.dat ;;
   esac
 }
 
@@ -82,9 +83,9 @@ decompress_run() {  # decompress_run WHO N
     noflush)
       bench_measure "decompress-$n" vorpa-noflush "$work/$dir" env LD_PRELOAD="$work/nofsync.so" \
         "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
-    lbzip2) bench_measure "decompress-$n" lbzip2 "$work/$dir" lbzip2 -d -k -n "$n" input.dat.bz2 ;;
-    pbzip2) bench_measure "decompress-$n" pbzip2 "$work/$dir" pbzip2 -d -k -p"$n" input.dat.bz2 ;;
-    bzip2) bench_measure decompress bzip2 "$work/$dir" bzip2 -d -k input.dat.bz2 ;;
+    lbzip2) bench_measure "decompress-$n" lbzip2 "$work/$dir" lbzip2 -d -k -f -n "$n" input.dat.bz2 ;;
+    pbzip2) bench_measure "decompress-$n" pbzip2 "$work/$dir" pbzip2 -d -k -f -p"$n" input.dat.bz2 ;;
+    bzip2) bench_measure decompress bzip2 "$work/$dir" bzip2 -d -k -f input.dat.bz2 ;;
   esac
   same "$work/$dir/input.dat" "$input" "decompress-$n/$who"
   rm -rf "${work:?}/$dir"
