@@ -1,7 +1,7 @@
 #include "cli/engine_file.h"
 
+#include <exception>
 #include <memory>
-#include <new>
 
 #include "cli/engine_output.h"
 #include "codec/bzip2_codec.h"
@@ -66,9 +66,7 @@ template <typename Work>
 bool Guarded(const char16_t* failure, Work work) {
   try {
     return work();
-  } catch (const platform::CFileException&) {
-  } catch (const engine::CEngineError&) {
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // the files', libbz2's, memory, no thread to be had
   }
   NotifyError(failure);
   return false;
