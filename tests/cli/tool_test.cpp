@@ -209,5 +209,31 @@ TEST_F(ToolTest, NamesWithControlCharactersShowThemAsQuestionMarksInTheProgressL
   EXPECT_EQ(ReadBytes(Native("restored/" + name)), "alpha");
 }
 
+// -T 1 runs the exports, more the parallel engine: the same files, the same
+// statuses and texts either way.
+TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
+  const std::string text = SampleText(3'000'000);
+  WriteBytes(Native("reference"), text);
+  ASSERT_EQ(Shell("bzip2 -9 -k " + Quoted("reference")), 0);
+  const std::string packed = ReadBytes(Native("reference.bz2"));
+  const std::string log = Native("log").string();
+  for (const std::string threads : {"-T 1", "-T 2", "--threads=8", ""}) {
+    WriteBytes(Native("a"), text);
+    EXPECT_EQ(Tool(threads + " compress " + Quoted("a")), 0) << threads;
+    EXPECT_TRUE(ReadBytes(Native("a.bz2")) == packed) << threads;
+    std::filesystem::remove(Native("a"));
+    EXPECT_EQ(Tool(threads + " uncompress " + Quoted("a.bz2")), 0) << threads;
+    EXPECT_TRUE(ReadBytes(Native("a")) == text) << threads;
+
+    for (const std::string& damaged : {packed.substr(0, packed.size() - 7), packed + "junk"}) {
+      WriteBytes(Native("d.bz2"), damaged);
+      EXPECT_EQ(Tool(threads + " uncompress " + Quoted("d.bz2"), "2>'" + log + "'"), 2) << threads;
+      EXPECT_EQ(ReadBytes(log),
+                "vorpa: " + Native("d.bz2").string() + ": Fehler während der Dekomprimierung ...\n")
+          << threads;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorpa::test
