@@ -10,14 +10,13 @@
 #include <mutex>
 
 #include "codec/bit_splicer.h"
-#include "codec/bz2_arrays.h"
+#include "codec/block_decoder.h"
 #include "codec/worker_pool.h"
 
 namespace vorpa::engine {
 namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
-constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 // A range longer than this, or a block that needs more merges, or more
 // candidates waiting than this, is beyond the engine: bzip2 never writes
 // such blocks (theirs stay below about 2.3 MB).
@@ -45,91 +44,6 @@ constexpr std::array<std::uint16_t, 65536> MakeMagicTable() {
   return table;
 }
 constexpr std::array<std::uint16_t, 65536> kMagicTable = MakeMagicTable();
-
-struct WorkerState {
-  CArrayCache cache;
-  CBitWriter synthetic;
-  std::unique_ptr<std::uint8_t[]> scratch =
-      std::make_unique_for_overwrite<std::uint8_t[]>(kOutputChunk);
-};
-
-struct RangeOutput {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size = 0;
-};
-
-struct Decoded {
-  bool bOk = false;
-  bool bBig = false;  // verified, but its output exceeded the limit and is gone
-  std::uint32_t crc = 0;
-};
-
-// Decodes `bitCount` bits of `data` from bit `skip` (< 8) on as one block of
-// a stream of `level`. With `collect` the output is kept up to `limit`
-// bytes; with `sink` it is written there (for a range verified before).
-Decoded DecodeRange(const std::uint8_t* data, std::size_t size, int skip, std::uint64_t bitCount,
-                    int level, RangeOutput* collect, std::size_t limit, IByteSink* sink,
-                    WorkerState& state) {
-  Decoded decoded;
-  if (bitCount < 80 + 1) return decoded;
-  decoded.crc =
-      static_cast<std::uint32_t>(ReadBits(data, size, static_cast<std::uint64_t>(skip) + 48, 32));
-  CBitWriter& synthetic = state.synthetic;
-  synthetic.DropWholeBytes();
-  synthetic.PutBits(0x425A6830u + static_cast<unsigned>(level), 32);
-  synthetic.AppendBits(data, static_cast<std::uint64_t>(skip), bitCount);
-  synthetic.PutBits(kEndMagic, 48);
-  synthetic.PutBits(decoded.crc, 32);
-  synthetic.PadToByte();
-  std::vector<std::uint8_t>& input = synthetic.Bytes();
-
-  bz_stream stream{};
-  state.cache.Attach(stream);
-  if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) throw CEngineError("no decoder", BZ_MEM_ERROR);
-  stream.next_in = reinterpret_cast<char*>(input.data());
-  stream.avail_in = static_cast<unsigned int>(input.size());
-  bool bCollecting = collect != nullptr;
-  if (bCollecting && !collect->bytes) {
-    collect->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
-  }
-  try {
-    for (;;) {
-      if (bCollecting && collect->size == limit) {
-        bCollecting = false;
-        decoded.bBig = true;
-        collect->bytes.reset();
-        collect->size = 0;
-      }
-      std::uint8_t* out = bCollecting ? collect->bytes.get() + collect->size : state.scratch.get();
-      const std::size_t room =
-          bCollecting ? std::min(kOutputChunk, limit - collect->size) : kOutputChunk;
-      stream.next_out = reinterpret_cast<char*>(out);
-      stream.avail_out = static_cast<unsigned int>(room);
-      const int result = BZ2_bzDecompress(&stream);
-      const std::size_t produced = room - stream.avail_out;
-      if (bCollecting) {
-        collect->size += produced;
-      } else if (sink && produced > 0) {
-        sink->Write(out, produced);
-      }
-      if (result == BZ_STREAM_END) {
-        decoded.bOk = stream.avail_in == 0;
-        break;
-      }
-      if (result != BZ_OK) break;
-      if (stream.avail_in == 0 && stream.avail_out > 0) break;  // wants more than the range
-    }
-  } catch (...) {
-    BZ2_bzDecompressEnd(&stream);
-    throw;
-  }
-  BZ2_bzDecompressEnd(&stream);
-  if (!decoded.bOk && collect) {
-    collect->bytes.reset();
-    collect->size = 0;
-  }
-  return decoded;
-}
 
 struct Candidate {
   std::uint64_t bit;
