@@ -43,17 +43,6 @@ class CFileSource : public engine::IByteSource {
   CFile& m_file;
 };
 
-std::u16string DropLastFour(std::u16string_view text) {
-  return std::u16string(text.substr(0, text.size() > 4 ? text.size() - 4 : 0));
-}
-
-std::u16string DecompressTarget(const CFile& source, std::optional<std::u16string_view> folder) {
-  if (!folder) return DropLastFour(source.GetFilePath());
-  std::u16string path(*folder);
-  if (path.empty() || path.back() != platform::kSeparator) path += platform::kSeparator;
-  return path + DropLastFour(source.GetFileName());
-}
-
 bool OpenSource(CFile& source, const std::u16string& path) {
   if (source.OpenForReading(path, platform::ShareMode::kRead)) return true;
   NotifyError(codec_texts::kSourceNotOpened);
@@ -84,18 +73,19 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads) {
   const platform::WParam size = Size(source);
   EngineOutput output = EngineOutput::kFailed;
   const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
-    output = WriteThroughEngine(sourcePath + u".bz2", [&](engine::IByteSink& sink) {
-      const auto progress = [size](std::uint64_t consumed) {
-        NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
-      };
-      engine::CParallelCompressor compressor({threads, progress}, sink);
-      const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
-      for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
-        compressor.Write(buffer.get(), read);
-      }
-      compressor.Finish();
-      return true;
-    });
+    output = WriteThroughEngine(
+        CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), [&](engine::IByteSink& sink) {
+          const auto progress = [size](std::uint64_t consumed) {
+            NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
+          };
+          engine::CParallelCompressor compressor({threads, progress}, sink);
+          const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+          for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
+            compressor.Write(buffer.get(), read);
+          }
+          compressor.Finish();
+          return true;
+        });
     return output == EngineOutput::kWritten;
   });
   if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
@@ -115,16 +105,18 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
     EngineOutput output = EngineOutput::kFailed;
     const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
-      output = WriteThroughEngine(DecompressTarget(source, folder), [&](engine::IByteSink& sink) {
-        engine::CParallelDecompressor::Options options;
-        options.threads = threads;
-        options.progress = [size](std::uint64_t consumed) {
-          NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
-        };
-        CFileSource input(source);
-        result = engine::CParallelDecompressor(options).Run(input, sink);
-        return result == Result::kOk;
-      });
+      output = WriteThroughEngine(CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder),
+                                  [&](engine::IByteSink& sink) {
+                                    engine::CParallelDecompressor::Options options;
+                                    options.threads = threads;
+                                    options.progress = [size](std::uint64_t consumed) {
+                                      NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+                                    };
+                                    CFileSource input(source);
+                                    result =
+                                        engine::CParallelDecompressor(options).Run(input, sink);
+                                    return result == Result::kOk;
+                                  });
       if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
       if (output == EngineOutput::kFailed && result != Result::kUnusual) {
         NotifyError(codec_texts::kDecompressFailed);

@@ -1,6 +1,7 @@
 #include "cli/engine_output.h"
 
 #include "platform/file.h"
+#include "platform/replacing_file.h"
 
 namespace vorpa::cli {
 namespace {
@@ -18,15 +19,15 @@ class CFileSink : public engine::IByteSink {
 
 EngineOutput WriteThroughEngine(const std::u16string& target,
                                 const std::function<bool(engine::IByteSink&)>& produce) {
-  platform::CFile file;
-  // Others may read and write the target meanwhile, as with the codec.
-  if (!file.CreateForWriting(target, platform::ShareMode::kReadWrite)) {
+  // Others may read and write the target meanwhile, as with the codec; it
+  // is replaced whole, or left as it was.
+  platform::CReplacingFile file;
+  if (target.empty() || !file.Create(target, platform::ShareMode::kReadWrite)) {
     return EngineOutput::kNotOpened;
   }
-  CFileSink sink(file);
-  if (!produce(sink)) return EngineOutput::kFailed;
-  file.Flush();
-  file.Close();
+  CFileSink sink(file.GetFile());
+  if (!produce(sink)) return EngineOutput::kFailed;  // abandoned as the codec's target is
+  file.Commit();
   return EngineOutput::kWritten;
 }
 

@@ -1,6 +1,6 @@
-// Where the tool's parallel engine writes: one function opens the target,
-// hands the engine a sink on it, and flushes it before it counts as written.
-// (Atomic replacement will take its place here.)
+// Where the tool's parallel engine writes: one function starts the target as
+// a replacing file, hands the engine a sink on it, and puts it in place,
+// flushed, only when it is complete.
 #pragma once
 
 #include <functional>
