@@ -38,6 +38,40 @@ def interleave_by_bytes(sources, size_of):
         yield kind, item
 
 
+def assemble_real_input(target, out_path):
+    """Writes `target` bytes of real files to `out_path`: half text, half
+    binaries by bytes, files alternating, each root walked in sorted order
+    (at most 8 MiB of each file). Returns a line that describes the input."""
+    def files(roots):
+        for path in real_files(roots):
+            try:
+                with open(path, 'rb') as f:
+                    data = f.read(8 << 20)
+            except OSError:
+                continue
+            if data:
+                yield data
+
+    sources = {'text': files(['/usr/include', '/usr/share']),
+               'binary': files(['/usr/lib', '/usr/bin', '/usr/sbin'])}
+    written = {kind: 0 for kind in sources}
+    counts = {kind: 0 for kind in sources}
+    total = 0
+    with open(out_path, 'wb') as out:
+        for kind, data in interleave_by_bytes(sources, len):
+            data = data[:target - total]
+            out.write(data)
+            written[kind] += len(data)
+            counts[kind] += 1
+            total += len(data)
+            if total >= target:
+                break
+    if total < target:
+        raise SystemExit(f'only {total} bytes of files found')
+    return (f"input: {total} bytes; text {written['text']} bytes from {counts['text']} files, "
+            f"binaries {written['binary']} bytes from {counts['binary']} files")
+
+
 @dataclass
 class Run:
     wall: float

@@ -3,8 +3,8 @@
 # at least 100 MiB, assembled from files already on this machine (headers and
 # shared data mixed with libraries and programs, in a fixed order). One run,
 # several rounds, the contenders interleaved and their order rotated:
-#   compress            vorpa compress -q     vs  bzip2 -9 -k
-#   decompress          vorpa uncompress -q   vs  bzip2 -d -k
+#   compress            vorpa compress -q -T 1  vs  bzip2 -9 -k
+#   decompress          vorpa uncompress -q -T 1  vs  bzip2 -d -k
 #                       (ours flushes the target to disk after every library call)
 #   decompress, no-op   the same, with fsync/fdatasync turned into no-ops by the
 #                       LD_PRELOAD shim bench/nofsync.c (the library unchanged)
@@ -30,31 +30,12 @@ size_mib=128
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=${2:?}; shift 2 ;;
-    --size) size_mib=${2:?}; shift 2 ;;
-    --build-dir) build_dir=${2:?}; shift 2 ;;
-    --work-dir) work_root=${2:?}; shift 2 ;;
-    -h|--help) bench_usage ;;
-    *) bench_log "unknown argument $1"; bench_usage ;;
-  esac
-done
+bench_parse_size_options "$@"
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "codec.sh: --rounds needs a positive number" >&2; exit 64; }
 [[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge 100 ] ||
   { echo "codec.sh: --size needs at least 100 (MiB)" >&2; exit 64; }
 
-tools=(bzip2=bzip2 cc=gcc python3=python3 cmp=diffutils)
-[ -n "$build_dir" ] || tools+=("${bench_build_tools[@]}")
-bench_ensure_tools "${tools[@]}"
-
-# --- the tool ----------------------------------------------------------------
-if [ -z "$build_dir" ]; then
-  build_dir=$repo/build-bench
-  bench_build_release "$build_dir" vorpa_tool
-fi
-vorpa=$(cd "$build_dir" && pwd)/vorpa
-[ -x "$vorpa" ] || { bench_log "no tool at $vorpa"; exit 1; }
+bench_tool_from bzip2=bzip2 cc=gcc python3=python3 cmp=diffutils
 
 # --- scratch space -----------------------------------------------------------
 # At most: two copies of the input, three .bz2 files, one decompressed output.
@@ -65,41 +46,9 @@ input=$work/c-bzip2/input.dat   # bzip2 -k only reads it: it is the reference to
 # --- the input ---------------------------------------------------------------
 bench_log "assembling $size_mib MiB of real files"
 bench_python "$((size_mib * 1024 * 1024))" "$input" <<'EOF'
-"""Half text, half binaries by bytes, files alternating, each root walked in
-sorted order. Already compressed formats are left out."""
 import sys
-from benchlib import interleave_by_bytes, real_files
-
-target, out_path = int(sys.argv[1]), sys.argv[2]
-
-def files(roots):
-    for path in real_files(roots):
-        try:
-            with open(path, 'rb') as f:
-                data = f.read(8 << 20)
-        except OSError:
-            continue
-        if data:
-            yield data
-
-sources = {'text': files(['/usr/include', '/usr/share']),
-           'binary': files(['/usr/lib', '/usr/bin', '/usr/sbin'])}
-written = {kind: 0 for kind in sources}
-counts = {kind: 0 for kind in sources}
-total = 0
-with open(out_path, 'wb') as out:
-    for kind, data in interleave_by_bytes(sources, len):
-        data = data[:target - total]
-        out.write(data)
-        written[kind] += len(data)
-        counts[kind] += 1
-        total += len(data)
-        if total >= target:
-            break
-if total < target:
-    sys.exit(f'only {total} bytes of files found')
-print(f"input: {total} bytes; text {written['text']} bytes from {counts['text']} files, "
-      f"binaries {written['binary']} bytes from {counts['binary']} files")
+from benchlib import assemble_real_input
+print(assemble_real_input(int(sys.argv[1]), sys.argv[2]))
 EOF
 cp "$input" "$work/c-ours/input.dat"
 
@@ -111,12 +60,12 @@ results=$work/results.txt
 
 same() { cmp -s "$1" "$2" || { bench_log "$3: $1 differs from $2"; exit 1; }; }
 
-compress_ours() { bench_measure compress ours "$work/c-ours" "$vorpa" compress -q input.dat; }
+compress_ours() { bench_measure compress ours "$work/c-ours" "$vorpa" compress -q -T 1 input.dat; }
 compress_bzip2() { bench_measure compress bzip2 "$work/c-bzip2" bzip2 -9 -k input.dat; }
-decompress_ours() { bench_measure decompress ours "$work/d-ours" "$vorpa" uncompress -q input.dat.bz2; }
+decompress_ours() { bench_measure decompress ours "$work/d-ours" "$vorpa" uncompress -q -T 1 input.dat.bz2; }
 decompress_noflush() {
   bench_measure decompress-noflush ours "$work/d-noflush" env LD_PRELOAD="$work/nofsync.so" \
-    NOFSYNC_COUNT_FILE="$work/flushes" "$vorpa" uncompress -q input.dat.bz2
+    NOFSYNC_COUNT_FILE="$work/flushes" "$vorpa" uncompress -q -T 1 input.dat.bz2
 }
 decompress_bzip2() {
   bench_measure decompress bzip2 "$work/d-bzip2" bzip2 -d -k input.dat.bz2
@@ -150,7 +99,7 @@ flushes=$(cat "$work/flushes" 2>/dev/null || echo 0)
 real_flushes=
 if command -v strace >/dev/null; then
   (cd "$work/d-ours" && strace -f -c -e trace=fsync,fdatasync -o "$work/strace.txt" \
-    "$vorpa" uncompress -q input.dat.bz2)
+    "$vorpa" uncompress -q -T 1 input.dat.bz2)
   real_flushes=$(awk '$NF == "fsync" || $NF == "fdatasync" {n += $4} END {print n + 0}' "$work/strace.txt")
 fi
 

@@ -36,6 +36,22 @@ bench_ensure_tools() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# bench_parse_size_options ARG...: the options of the scripts that time one
+# input of --size MiB: --rounds, --size, --build-dir and --work-dir into
+# rounds, size_mib, build_dir and work_root (set the defaults first).
+bench_parse_size_options() {
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --rounds) rounds=${2:?}; shift 2 ;;
+      --size) size_mib=${2:?}; shift 2 ;;
+      --build-dir) build_dir=${2:?}; shift 2 ;;
+      --work-dir) work_root=${2:?}; shift 2 ;;
+      -h|--help) bench_usage ;;
+      *) bench_log "unknown argument $1"; bench_usage ;;
+    esac
+  done
+}
+
 # The tools a Release build of our own needs (for bench_ensure_tools).
 bench_build_tools=(cmake=cmake ninja=ninja-build c++=g++ dpkg=libbz2-dev)
 
@@ -49,6 +65,21 @@ bench_build_release() {
     -DVORPA_BUILD_TESTS=OFF >"$dir/bench-build.log" 2>&1 &&
     cmake --build "$dir" --target "$@" >>"$dir/bench-build.log" 2>&1 ||
     { tail -30 "$dir/bench-build.log" >&2; exit 1; }
+}
+
+# bench_tool_from TOOLS...: installs the TOOLS (bench_ensure_tools pairs)
+# and, without a --build-dir, what a build needs; builds the tool in
+# build-bench/ unless build_dir names a tree; sets vorpa to the tool.
+bench_tool_from() {
+  local tools=("$@")
+  [ -n "$build_dir" ] || tools+=("${bench_build_tools[@]}")
+  bench_ensure_tools "${tools[@]}"
+  if [ -z "$build_dir" ]; then
+    build_dir=$repo/build-bench
+    bench_build_release "$build_dir" vorpa_tool
+  fi
+  vorpa=$(cd "$build_dir" && pwd)/vorpa
+  [ -x "$vorpa" ] || { bench_log "no tool at $vorpa"; exit 1; }
 }
 
 # bench_make_work ROOT NEED_KIB: checks ROOT's free space, then makes the

@@ -4,13 +4,8 @@
 # itself; what the fuzzer learns is kept in the build folder between runs.
 # Usage: fuzz/run-package-loader.sh [SECONDS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${1:-600}
-build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-scripts/install-deps.sh clang libclang-rt-14-dev
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORPA_BUILD_FUZZERS=ON -DVORPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target package_loader_fuzzer package_seed_maker
+source "$(dirname "$0")/common.sh"
+fuzz_build package_loader_fuzzer package_seed_maker
 seeds=$build_dir/fuzz/package-loader-seeds
 corpus=$build_dir/fuzz/package-loader-corpus
 mkdir -p "$corpus" "$build_dir/fuzz/artifacts"

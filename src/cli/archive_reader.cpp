@@ -34,7 +34,8 @@ ArchiveRead LoadPackage(const std::u16string& path, CTarArchive& archive) {
   return archive.LoadFromFile(path) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
-ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive) {
+ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive,
+                              unsigned /*threads*/) {
   const std::u16string name =
       CBZip2Codec::DecompressedNameOf(platform::FileNameOf(platform::FullPathOf(path)));
   if (name.empty() || name == u"." || name == u"..") return ArchiveRead::kNameTooShort;
@@ -52,10 +53,10 @@ ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive) 
 
 }  // namespace
 
-ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive) {
+ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive, unsigned threads) {
   switch (KindOf(path)) {
     case Kind::kUnreadable: return ArchiveRead::kNotOpened;
-    case Kind::kCompressed: return DecompressAndLoad(path, archive);
+    case Kind::kCompressed: return DecompressAndLoad(path, archive, threads);
     case Kind::kPackage: return LoadPackage(path, archive);
   }
   return ArchiveRead::kNotOpened;

@@ -19,9 +19,10 @@ enum class ArchiveRead {
   kTempFolderFull,  // the package could not be written there (a full disk)
 };
 
-// Fills `archive` from the file at `path`. The codec's notifications reach
-// whoever listens, as for any decompression.
-ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive);
+// Fills `archive` from the file at `path`, decompressing on `threads`
+// workers (1: the codec alone). The codec's notifications reach whoever
+// listens, as for any decompression.
+ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive, unsigned threads = 1);
 
 // What a user is told for each outcome but kRead.
 std::string ArchiveReadText(ArchiveRead outcome);

@@ -1,5 +1,6 @@
 // backup and restore: the two package exports, with the few things a tool
-// does for people around them.
+// does for people around them. They accept -T and run on the caller's
+// thread for now: their own pipeline comes with the streaming package.
 #include <string_view>
 
 #include "cli/commands.h"

@@ -1,7 +1,10 @@
 #include "cli/command_line.h"
 
+#include <charconv>
 #include <cstddef>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace vorpa::cli {
 
@@ -22,6 +25,9 @@ const char kUsage[] =
     "Options:\n"
     "  -r, --recursive           backup: include sub-folders\n"
     "  -q, --quiet               no progress line and no messages on standard error\n"
+    "  -T, --threads N           bzip2 on N threads (default: every online processor);\n"
+    "                            -T 1 runs the library's single-threaded code. The output\n"
+    "                            is the same at every N (that of bzip2 -9)\n"
     "  -h, --help                show this help and exit\n"
     "      --version             show the version and exit\n"
     "\n"
@@ -57,7 +63,41 @@ const std::map<std::string, CommandRule> kCommands = {
     {"verify", {Command::kVerify, 1, 2, "ARCHIVE [FOLDER]"}},
 };
 
-bool ApplyLongOption(const std::string& option, CommandLine& line) {
+constexpr unsigned kMaxThreads = 4096;
+
+// The operand of -T / --threads: a count from 1 to kMaxThreads.
+bool ApplyThreads(const std::string& text, CommandLine& line) {
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0 ||
+      count > kMaxThreads) {
+    line.error = "invalid thread count '" + text + "' (1 to " + std::to_string(kMaxThreads) + ")";
+    return false;
+  }
+  line.nThreads = count;
+  return true;
+}
+
+// The arguments still to come, for an option that takes the next one.
+struct Remaining {
+  const std::vector<std::string>& arguments;
+  std::size_t next;
+  const std::string* Take() { return next < arguments.size() ? &arguments[next++] : nullptr; }
+};
+
+bool ApplyThreadsFrom(Remaining& remaining, const std::string& option, CommandLine& line) {
+  const std::string* value = remaining.Take();
+  if (!value) {
+    line.error = "option '" + option + "' needs a thread count";
+    return false;
+  }
+  return ApplyThreads(*value, line);
+}
+
+bool ApplyLongOption(const std::string& option, Remaining& remaining, CommandLine& line) {
+  constexpr std::string_view kThreadsIs = "--threads=";
+  if (option == "--threads") return ApplyThreadsFrom(remaining, option, line);
+  if (option.starts_with(kThreadsIs)) return ApplyThreads(option.substr(kThreadsIs.size()), line);
   if (option == "--quiet") {
     line.bQuiet = true;
   } else if (option == "--recursive") {
@@ -73,8 +113,13 @@ bool ApplyLongOption(const std::string& option, CommandLine& line) {
   return true;
 }
 
-bool ApplyShortOptions(const std::string& argument, CommandLine& line) {
+// "-qT4" and "-qT 4" alike: T takes the rest of the word, else the next one.
+bool ApplyShortOptions(const std::string& argument, Remaining& remaining, CommandLine& line) {
   for (std::size_t i = 1; i < argument.size(); ++i) {
+    if (argument[i] == 'T') {
+      return i + 1 < argument.size() ? ApplyThreads(argument.substr(i + 1), line)
+                                     : ApplyThreadsFrom(remaining, "-T", line);
+    }
     switch (argument[i]) {
       case 'q': line.bQuiet = true; break;
       case 'r': line.bRecursive = true; break;
@@ -85,9 +130,9 @@ bool ApplyShortOptions(const std::string& argument, CommandLine& line) {
   return true;
 }
 
-bool ApplyOption(const std::string& argument, CommandLine& line) {
-  return argument.starts_with("--") ? ApplyLongOption(argument, line)
-                                    : ApplyShortOptions(argument, line);
+bool ApplyOption(const std::string& argument, Remaining& remaining, CommandLine& line) {
+  return argument.starts_with("--") ? ApplyLongOption(argument, remaining, line)
+                                    : ApplyShortOptions(argument, remaining, line);
 }
 
 void CheckOperands(const std::string& name, const CommandRule& rule, CommandLine& line) {
@@ -106,11 +151,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   std::vector<std::string> words;
   bool bOptionsEnded = false;
-  for (const auto& argument : arguments) {
+  Remaining remaining{arguments, 0};
+  while (const std::string* next = remaining.Take()) {
+    const std::string& argument = *next;
     if (!bOptionsEnded && argument == "--") {
       bOptionsEnded = true;
     } else if (!bOptionsEnded && argument.size() > 1 && argument[0] == '-') {
-      if (!ApplyOption(argument, line)) return line;
+      if (!ApplyOption(argument, remaining, line)) return line;
     } else {
       words.push_back(argument);
     }

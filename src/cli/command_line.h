@@ -24,6 +24,7 @@ struct CommandLine {
   Command command = Command::kNone;
   bool bQuiet = false;
   bool bRecursive = false;  // backup only
+  unsigned nThreads = 0;    // -T N; 0: every online processor
   std::vector<std::string> operands;
   std::string error;  // non-empty for a usage error
 };

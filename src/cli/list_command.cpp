@@ -2,6 +2,7 @@
 #include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/engine_file.h"
 #include "cli/entry_text.h"
 #include "platform/text.h"
 
@@ -14,7 +15,8 @@ int RunList(const CommandLine& line) {
   progress.Attach();
   progress.Begin("list", name);
   CTarArchive archive;
-  const ArchiveRead outcome = path ? ReadArchive(*path, archive) : ArchiveRead::kNotOpened;
+  const ArchiveRead outcome =
+      path ? ReadArchive(*path, archive, ThreadsToUse(line.nThreads)) : ArchiveRead::kNotOpened;
   progress.End(outcome == ArchiveRead::kRead,
                path ? ArchiveReadText(outcome) : "the name is not valid UTF-8");
   if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;

@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cli/entry_text.h"
@@ -14,10 +15,13 @@ namespace {
 constexpr auto kMinimumInterval = std::chrono::milliseconds(50);
 constexpr int kBarCells = 24;
 
+// A percentage outside 0..100 fills the bar to its nearer end.
 std::string Bar(int percent) {
-  const int filled = percent * kBarCells / 100;
-  return "[" + std::string(static_cast<size_t>(filled), '#') +
-         std::string(static_cast<size_t>(kBarCells - filled), '.') + "]";
+  const auto filled = static_cast<size_t>(std::clamp(percent, 0, 100) * kBarCells / 100);
+  std::string bar = "[";
+  bar.append(filled, '#');
+  bar.append(static_cast<size_t>(kBarCells) - filled, '.');
+  return bar + "]";
 }
 
 int CodePoints(const std::string& text) {
@@ -135,8 +139,14 @@ void CProgressLine::Update(int percent, std::u16string text, bool bForce) {
 }
 
 void CProgressLine::Draw() {
-  const std::string status =
-      " " + Bar(m_nPercent) + " " + std::to_string(m_nPercent) + "% " + Visible(m_strText);
+  // Appended in turn: GCC 12 at -O3 takes a text put in front of a string
+  // for an overlapping copy (-Wrestrict) and would stop the Release build.
+  std::string status = " ";
+  status += Bar(m_nPercent);
+  status += ' ';
+  status += std::to_string(m_nPercent);
+  status += "% ";
+  status += Visible(m_strText);
   const int width = m_options.nColumns - 1;
   const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
   const std::string line = m_strVerb + " " + FitName(m_strName, room) + status;

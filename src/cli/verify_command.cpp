@@ -4,6 +4,7 @@
 #include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/engine_file.h"
 #include "cli/entry_comparison.h"
 #include "cli/entry_text.h"
 #include "platform/path.h"
@@ -42,7 +43,7 @@ int RunVerify(const CommandLine& line) {
     return kArchiveUnreadable;
   }
   CTarArchive archive;
-  const ArchiveRead outcome = ReadArchive(*path, archive);
+  const ArchiveRead outcome = ReadArchive(*path, archive, ThreadsToUse(line.nThreads));
   progress.End(outcome == ArchiveRead::kRead, ArchiveReadText(outcome));
   if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;
 

@@ -31,8 +31,10 @@ void NotifyError(const char16_t* text) {
 
 std::uint32_t Low32(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
 
-std::u16string CompressTarget(std::u16string_view source,
-                              std::optional<std::u16string_view> target) {
+}  // namespace
+
+std::u16string CBZip2Codec::CompressTargetOf(std::u16string_view source,
+                                             std::optional<std::u16string_view> target) {
   if (!target) return std::u16string(source) + std::u16string(kExtension);
   const std::u16string_view last = target->substr(target->size() > 4 ? target->size() - 4 : 0);
   if (last == kExtension) return std::u16string(*target);
@@ -42,13 +44,15 @@ std::u16string CompressTarget(std::u16string_view source,
 // Beside the source or in `folder`; never in place of a folder: dropped from
 // a full path, the four characters would eat into it when the name is no
 // longer than they are.
-std::u16string DecompressTarget(const CFile& source, std::optional<std::u16string_view> folder) {
-  const std::u16string name = CBZip2Codec::DecompressedNameOf(source.GetFileName());
+std::u16string CBZip2Codec::DecompressTargetOf(const std::u16string& sourceFullPath,
+                                               std::optional<std::u16string_view> folder) {
+  const std::u16string name = DecompressedNameOf(platform::FileNameOf(sourceFullPath));
   if (name.empty()) return {};
-  const std::u16string& full = source.GetFilePath();
-  if (!folder) return full.substr(0, full.size() - kExtension.size());
+  if (!folder) return sourceFullPath.substr(0, sourceFullPath.size() - kExtension.size());
   return platform::WithSeparator(*folder) + name;
 }
+
+namespace {
 
 bool OpenSource(CFile& source, std::u16string_view path) {
   if (source.OpenForReading(std::u16string(path), ShareMode::kRead)) return true;
@@ -220,7 +224,7 @@ bool CBZip2Codec::Compress(std::u16string_view sourcePath,
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CReplacingFile target;
-  const std::u16string targetFile = CompressTarget(sourcePath, targetPath);
+  const std::u16string targetFile = CompressTargetOf(sourcePath, targetPath);
   if (!CreateTarget(target, targetFile)) return false;
   m_strTargetPath = targetFile;
   CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
@@ -244,7 +248,7 @@ bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
   if (!OpenSource(source, sourcePath)) return false;
   const std::uint32_t sourceSize = Low32(source.GetLength());
   CReplacingFile target;
-  const std::u16string targetFile = DecompressTarget(source, folder);
+  const std::u16string targetFile = DecompressTargetOf(source.GetFilePath(), folder);
   if (!CreateTarget(target, targetFile)) {
     source.Close();
     return false;

@@ -33,6 +33,14 @@ class CBZip2Codec {
   // false, as for a target that cannot be opened.
   bool Decompress(std::u16string_view source, std::optional<std::u16string_view> folder);
 
+  // Where Compress writes, and where Decompress writes for a source whose
+  // full path (as the file layer resolved it) is `sourceFullPath`; empty
+  // when that leaves no name. The tool's parallel engine names its files so.
+  static std::u16string CompressTargetOf(std::u16string_view source,
+                                         std::optional<std::u16string_view> target);
+  static std::u16string DecompressTargetOf(const std::u16string& sourceFullPath,
+                                           std::optional<std::u16string_view> folder);
+
   // The name Decompress gives a file named `fileName`: less its last four
   // characters, whatever they are; empty when nothing of the name is left.
   static std::u16string DecompressedNameOf(std::u16string_view fileName);

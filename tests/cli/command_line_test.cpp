@@ -14,6 +14,7 @@ struct ParseCase {
   std::vector<std::string> operands;
   bool bRecursive;
   bool bUsageError;
+  unsigned nThreads = 0;
 };
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
@@ -27,6 +28,7 @@ TEST_P(ParseTest, Parses) {
   EXPECT_EQ(line.bQuiet, c.bQuiet);
   EXPECT_EQ(line.operands, c.operands);
   EXPECT_EQ(line.bRecursive, c.bRecursive);
+  EXPECT_EQ(line.nThreads, c.nThreads);
 }
 
 // clang-format off
@@ -58,7 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"restore_three_operands", {"restore", "a", "b", "c"}, Command::kNone, false, {}, false, true},
         ParseCase{"list_two_operands", {"list", "a", "b"}, Command::kNone, false, {}, false, true},
         ParseCase{"verify_no_operand", {"verify"}, Command::kNone, false, {}, false, true},
-        ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true}),
+        ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_short", {"compress", "-T", "4", "a"}, Command::kCompress, false, {"a"}, false, false, 4},
+        ParseCase{"threads_short_attached", {"-T8", "uncompress", "a.bz2"}, Command::kUncompress, false, {"a.bz2"}, false, false, 8},
+        ParseCase{"threads_in_a_bundle", {"-qT", "2", "list", "a"}, Command::kList, true, {"a"}, false, false, 2},
+        ParseCase{"threads_ending_a_bundle_attached", {"verify", "-qT3", "a"}, Command::kVerify, true, {"a"}, false, false, 3},
+        ParseCase{"threads_long", {"backup", "--threads", "1", "dir", "out"}, Command::kBackup, false, {"dir", "out"}, false, false, 1},
+        ParseCase{"threads_long_equals", {"restore", "a", "b", "--threads=16"}, Command::kRestore, false, {"a", "b"}, false, false, 16},
+        ParseCase{"threads_last_wins", {"compress", "-T", "2", "-T", "5", "a"}, Command::kCompress, false, {"a"}, false, false, 5},
+        ParseCase{"threads_value_looks_like_an_option", {"compress", "-T", "-q", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_zero", {"compress", "-T", "0", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_not_a_number", {"compress", "--threads", "many", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_trailing_letters", {"compress", "-T4x", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_negative", {"compress", "--threads=-2", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_too_many", {"compress", "-T", "99999999999", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_missing", {"compress", "a", "-T"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_missing_long", {"compress", "a", "--threads"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_after_dash_dash_is_an_operand", {"compress", "--", "-T", "2"}, Command::kCompress, false, {"-T", "2"}, false, false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 

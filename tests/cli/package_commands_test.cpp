@@ -136,7 +136,8 @@ TEST_F(PackageCommandsTest, DamagedOrMissingArchivesAreUnreadable) {
   WriteBytes(Native("text.pak"), "no package at all");
 
   for (const char* archive : {"cut.pak.bz2", "cut.pak", "text.pak", "missing.pak.bz2"}) {
-    for (const std::string command : {"list ", "verify ", "verify tree "}) {
+    for (const std::string command :
+         {"list ", "verify ", "verify tree ", "-T 1 list ", "-T 3 list "}) {
       const bool bFolderFirst = command == "verify tree ";
       const std::string arguments =
           bFolderFirst ? "verify " + std::string(archive) + " tree" : command + archive;

@@ -172,8 +172,8 @@ TEST_F(ToolTest, AHangUpRemovesTheTemporaryFileAndKeepsTheOldArchive) {
   WriteBytes(Native("big"), SampleText(20'000'000));
   WriteBytes(Native("big.bz2"), "an older archive");
   std::filesystem::create_directories(Native("tmp"));
-  const Outcome compress =
-      InterruptOnTerminal({"compress", Native("big").string()}, Native("tmp"), m_folder, SIGHUP);
+  const Outcome compress = InterruptOnTerminal({"-T", "1", "compress", Native("big").string()},
+                                               Native("tmp"), m_folder, SIGHUP);
   EXPECT_EQ(compress.status, 128 + SIGHUP);
   EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
   EXPECT_EQ(ReadBytes(Native("big.bz2")), "an older archive");
@@ -207,6 +207,54 @@ TEST_F(ToolTest, NamesWithControlCharactersShowThemAsQuestionMarksInTheProgressL
     EXPECT_EQ(output.find_first_of("\x1b\x07"), std::string::npos) << output;
   }
   EXPECT_EQ(ReadBytes(Native("restored/" + name)), "alpha");
+}
+
+// -T 1 runs the exports, more the parallel engine: the same files, the same
+// statuses and texts either way.
+TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
+  const std::string text = SampleText(3'000'000);
+  WriteBytes(Native("reference"), text);
+  ASSERT_EQ(Shell("bzip2 -9 -k " + Quoted("reference")), 0);
+  const std::string packed = ReadBytes(Native("reference.bz2"));
+  const std::string log = Native("log").string();
+  for (const std::string threads : {"-T 1", "-T 2", "--threads=8", ""}) {
+    WriteBytes(Native("a"), text);
+    EXPECT_EQ(Tool(threads + " compress " + Quoted("a")), 0) << threads;
+    EXPECT_TRUE(ReadBytes(Native("a.bz2")) == packed) << threads;
+    std::filesystem::remove(Native("a"));
+    EXPECT_EQ(Tool(threads + " uncompress " + Quoted("a.bz2")), 0) << threads;
+    EXPECT_TRUE(ReadBytes(Native("a")) == text) << threads;
+
+    for (const std::string& damaged : {packed.substr(0, packed.size() - 7), packed + "junk"}) {
+      WriteBytes(Native("d.bz2"), damaged);
+      EXPECT_EQ(Tool(threads + " uncompress " + Quoted("d.bz2"), "2>'" + log + "'"), 2) << threads;
+      EXPECT_EQ(ReadBytes(log),
+                "vorpa: " + Native("d.bz2").string() + ": Fehler während der Dekomprimierung ...\n")
+          << threads;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorpa::test
+
+namespace vorpa::test {
+namespace {
+
+// The engine names its files as the codec does, and replaces them whole.
+TEST_F(ToolTest, TheEngineNamesAndReplacesAsTheCodecDoes) {
+  const std::string text = SampleText(300'000);
+  WriteBytes(Native("reference"), text);
+  ASSERT_EQ(Shell("bzip2 -9 -k " + Quoted("reference")), 0);
+  std::filesystem::create_directories(Native("abcd"));
+  std::filesystem::copy_file(Native("reference.bz2"), Native("abcd/xy"));
+  EXPECT_EQ(Tool("-T 4 uncompress " + Quoted("abcd/xy"), "2>/dev/null"), 2);
+  EXPECT_FALSE(std::filesystem::exists(Native("abc"))) << "nothing beside the folder";
+
+  WriteBytes(Native("broken.bz2"), ReadBytes(Native("reference.bz2")).substr(0, 1000));
+  WriteBytes(Native("broken"), "kept");
+  EXPECT_EQ(Tool("-T 4 uncompress " + Quoted("broken.bz2"), "2>/dev/null"), 2);
+  EXPECT_EQ(ReadBytes(Native("broken")), "kept") << "a failed run leaves the old file";
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Parallel bzip2 benchmark: the vorpa tool's engine against lbzip2, pbzip2
+# and bzip2 on one real file of at least 200 MiB (assembled as bench/codec.sh
+# does). One run, several rounds, the contenders of each step interleaved and
+# their order rotated, for N = 1, 4 and every core:
+#   compress-N     vorpa compress -T N   lbzip2 -9 -n N   pbzip2 -9 -pN   (bzip2 -9)
+#   decompress-N   vorpa uncompress -T N lbzip2 -d -n N   pbzip2 -d -pN   (bzip2 -d)
+#                  of the file bzip2 -9 made (one stream); vorpa flushes its
+#                  target to disk before it succeeds, the others do not: the
+#                  row "flush made a no-op" (bench/nofsync.c) shows the difference
+# bzip2 runs once per round and step kind; it is every N's reference. Every
+# round, vorpa's .bz2 at each N is compared with bzip2's (cmp) and every
+# decompressed file with the input. Prints median seconds, peak RSS and the
+# median of the per-round ratios. Goals: compression on all cores at most
+# 1.3x lbzip2's wall time, decompression on all cores at most 1.0x lbzip2's,
+# -T 1 at most 1.02x bzip2's.
+#
+# Usage: bench/parallel.sh [--rounds N] [--size MIB] [--build-dir DIR] [--work-dir DIR]
+#   --rounds N       rounds (default 3)
+#   --size MIB       input size in MiB (default 200, at least 200)
+#   --build-dir DIR  use the tool already built there (DIR/vorpa) instead of
+#                    building a Release tree of its own in build-bench/
+#   --work-dir DIR   where the temporary folder is made (default: $TMPDIR or /tmp)
+set -euo pipefail
+
+bench_name=parallel.sh
+source "$(dirname "$0")/lib.sh"
+rounds=3
+size_mib=200
+build_dir=
+work_root=${TMPDIR:-/tmp}
+
+bench_parse_size_options "$@"
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { bench_log "--rounds needs a positive number"; exit 64; }
+[[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge 200 ] ||
+  { bench_log "--size needs at least 200 (MiB)"; exit 64; }
+
+bench_tool_from bzip2=bzip2 lbzip2=lbzip2 pbzip2=pbzip2 cc=gcc python3=python3 cmp=diffutils
+
+cores=$(nproc)
+counts=(1 4 "$cores")
+[ "$cores" -gt 4 ] || counts=(1 "$cores")
+
+# --- scratch space: the input, its .bz2 per contender, one decompressed file --
+bench_make_work "$work_root" $((size_mib * 1024 * 8))
+input=$work/input.dat
+bench_log "assembling $size_mib MiB of real files"
+bench_python "$((size_mib * 1024 * 1024))" "$input" <<'EOF'
+import sys
+from benchlib import assemble_real_input
+print(assemble_real_input(int(sys.argv[1]), sys.argv[2]))
+EOF
+bench_build_shim
+
+# One folder per contender; each holds the input (a hard link) or the .bz2.
+# The peers refuse a file with other links unless forced (-f).
+fresh() {  # fresh DIR FILE: DIR holds a link to FILE and nothing else
+  rm -rf "${work:?}/$1"
+  mkdir "$work/$1"
+  ln "$2" "$work/$1/"
+}
+
+results=$work/results.txt
+: >"$results"
+same() { cmp -s "$1" "$2" || { bench_log "$3: $1 differs from $2"; exit 1; }; }
+
+compress_run() {  # compress_run WHO N
+  local who=$1 n=$2 dir="c-$1-$2"
+  fresh "$dir" "$input"
+  case $who in
+    vorpa) bench_measure "compress-$n" vorpa "$work/$dir" "$vorpa" compress -q -T "$n" input.dat ;;
+    lbzip2) bench_measure "compress-$n" lbzip2 "$work/$dir" lbzip2 -9 -k -f -n "$n" input.dat ;;
+    pbzip2) bench_measure "compress-$n" pbzip2 "$work/$dir" pbzip2 -9 -k -f -p"$n" input.dat ;;
+    bzip2) bench_measure compress bzip2 "$work/$dir" bzip2 -9 -k -f input.dat ;;
+  esac
+}
+
+decompress_run() {  # decompress_run WHO N
+  local who=$1 n=$2 dir="d-$1-$2"
+  fresh "$dir" "$work/c-bzip2-1/input.dat.bz2"
+  case $who in
+    vorpa) bench_measure "decompress-$n" vorpa "$work/$dir" "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
+    noflush)
+      bench_measure "decompress-$n" vorpa-noflush "$work/$dir" env LD_PRELOAD="$work/nofsync.so" \
+        "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
+    lbzip2) bench_measure "decompress-$n" lbzip2 "$work/$dir" lbzip2 -d -k -f -n "$n" input.dat.bz2 ;;
+    pbzip2) bench_measure "decompress-$n" pbzip2 "$work/$dir" pbzip2 -d -k -f -p"$n" input.dat.bz2 ;;
+    bzip2) bench_measure decompress bzip2 "$work/$dir" bzip2 -d -k -f input.dat.bz2 ;;
+  esac
+  same "$work/$dir/input.dat" "$input" "decompress-$n/$who"
+  rm -rf "${work:?}/$dir"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for ((round = 0; round < rounds; round++)); do
+  bench_log "round $((round + 1)) of $rounds"
+  steps=("compress_run bzip2 1")
+  for n in "${counts[@]}"; do
+    for who in vorpa lbzip2 pbzip2; do steps+=("compress_run $who $n"); done
+  done
+  # shellcheck disable=SC2086 # each step is a function and its words
+  for ((i = 0; i < ${#steps[@]}; i++)); do ${steps[(round + i) % ${#steps[@]}]}; done
+  for n in "${counts[@]}"; do
+    same "$work/c-vorpa-$n/input.dat.bz2" "$work/c-bzip2-1/input.dat.bz2" "compress -T $n"
+    rm -rf "${work:?}/c-vorpa-$n" "${work:?}/c-lbzip2-$n" "${work:?}/c-pbzip2-$n"
+  done
+  steps=("decompress_run bzip2 1" "decompress_run noflush $cores")
+  for n in "${counts[@]}"; do
+    for who in vorpa lbzip2 pbzip2; do steps+=("decompress_run $who $n"); done
+  done
+  # shellcheck disable=SC2086
+  for ((i = 0; i < ${#steps[@]}; i++)); do ${steps[(round + i) % ${#steps[@]}]}; done
+done
+
+# --- report ------------------------------------------------------------------
+echo
+echo "vorpa parallel bzip2 benchmark: $rounds rounds; $(bzip2 --version 2>&1 | head -1 | sed 's/,.*Version/ /; s/,.*//');" \
+  "$(lbzip2 --version 2>&1 | head -1); $(pbzip2 --version 2>&1 | head -1 | sed 's/ - by.*//')"
+bench_describe_machine "$load_before"
+bench_python "$results" "$input" "$work/c-bzip2-1/input.dat.bz2" "$cores" "${counts[@]}" <<'EOF'
+import os, sys
+from benchlib import load_runs, median, median_ratio
+
+results, input_path, packed_path, cores = sys.argv[1:5]
+counts = sys.argv[5:]
+runs = load_runs(results)
+size, packed = os.path.getsize(input_path), os.path.getsize(packed_path)
+print(f"input {size / 2**20:.1f} MiB, .bz2 {packed / 2**20:.1f} MiB "
+      f"(vorpa's identical to bzip2 -9's at every N in every round)")
+
+
+def cell(step, who):
+    return f"{median(runs, step, who, 'wall'):7.2f} s {median(runs, step, who, 'rss_kib') / 1024:6.1f} MiB"
+
+
+ratios = {}
+for kind in ('compress', 'decompress'):
+    print()
+    print(f"{kind:14} {'vorpa':>18} {'lbzip2':>18} {'pbzip2':>18}   "
+          f"{'/lbzip2':>8} {'/pbzip2':>8} {'/bzip2':>8}   {'CPU/lbzip2':>10}")
+    for n in counts:
+        step = f"{kind}-{n}"
+        r = {who: median_ratio(runs, step, 'vorpa', who, 'wall') for who in ('lbzip2', 'pbzip2')}
+        r['bzip2'] = median_ratio(runs, step, 'vorpa', 'bzip2', 'wall', their_step=kind)
+        ratios[(kind, n)] = r
+        cpu = median_ratio(runs, step, 'vorpa', 'lbzip2', 'cpu')
+        print(f"  N = {n:<9} {cell(step, 'vorpa')} {cell(step, 'lbzip2')} {cell(step, 'pbzip2')}   "
+              f"{r['lbzip2']:8.3f} {r['pbzip2']:8.3f} {r['bzip2']:8.3f}   {cpu:10.3f}")
+        if kind == 'decompress' and n == cores:
+            noflush = median_ratio(runs, step, 'vorpa-noflush', 'lbzip2', 'wall')
+            ratios[('noflush', n)] = noflush
+            print(f"  N = {n:<9} {cell(step, 'vorpa-noflush')}   (vorpa, its one flush made a no-op: "
+                  f"{noflush:.3f} x lbzip2)")
+    print(f"  bzip2 {'-9' if kind == 'compress' else '-d'}: {cell(kind, 'bzip2')}")
+print("(medians of the rounds; a ratio is the median of the per-round ratios; seconds are")
+print(" wall time, CPU is user + system; MiB is the peak resident set)")
+print()
+
+
+def verdict(value, goal):
+    return f"{value:.3f} <= {goal}: {'met' if value <= goal else 'MISSED'}"
+
+
+print(f"goal: compression on all cores vs lbzip2  {verdict(ratios[('compress', cores)]['lbzip2'], 1.3)}")
+print(f"goal: decompression on all cores vs lbzip2 {verdict(ratios[('decompress', cores)]['lbzip2'], 1.0)}"
+      f" (flush made a no-op: {ratios[('noflush', cores)]:.3f})")
+print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 1.02)}")
+print(f"goal: -T 1 decompression vs bzip2        {verdict(ratios[('decompress', '1')]['bzip2'], 1.02)}")
+EOF

@@ -1,0 +1,138 @@
+#include "cli/engine_file.h"
+
+#include <exception>
+#include <memory>
+
+#include "cli/engine_output.h"
+#include "codec/bzip2_codec.h"
+#include "codec/codec_texts.h"
+#include "codec/parallel_compressor.h"
+#include "codec/parallel_decompressor.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
+#include "platform/file.h"
+#include "platform/path.h"
+
+namespace vorpa::cli {
+namespace {
+
+using platform::CFile;
+
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
+void NotifyError(const char16_t* text) {
+  NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(text), 0);
+}
+
+// The notifications carry 32-bit counts, which wrap as the codec's do.
+platform::LParam Count(std::uint64_t value) {
+  return static_cast<platform::LParam>(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+}
+
+platform::WParam Size(const CFile& file) {
+  return static_cast<platform::WParam>(static_cast<std::uint32_t>(file.GetLength()));
+}
+
+class CFileSource : public engine::IByteSource {
+ public:
+  explicit CFileSource(CFile& file) : m_file(file) {}
+  std::size_t Read(void* buffer, std::size_t size) override { return m_file.Read(buffer, size); }
+
+ private:
+  CFile& m_file;
+};
+
+bool OpenSource(CFile& source, const std::u16string& path) {
+  if (source.OpenForReading(path, platform::ShareMode::kRead)) return true;
+  NotifyError(codec_texts::kSourceNotOpened);
+  return false;
+}
+
+// Runs `work`; a failure of the files, the library or the memory is the
+// step's failure, told with `failure`.
+template <typename Work>
+bool Guarded(const char16_t* failure, Work work) {
+  try {
+    return work();
+  } catch (const std::exception&) {  // the files', libbz2's, memory, no thread to be had
+  }
+  NotifyError(failure);
+  return false;
+}
+
+}  // namespace
+
+unsigned ThreadsToUse(unsigned requested) {
+  return requested != 0 ? requested : engine::DefaultThreadCount();
+}
+
+bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads) {
+  CFile source;
+  if (!OpenSource(source, sourcePath)) return false;
+  const platform::WParam size = Size(source);
+  EngineOutput output = EngineOutput::kFailed;
+  const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
+    output = WriteThroughEngine(
+        CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), [&](engine::IByteSink& sink) {
+          const auto progress = [size](std::uint64_t consumed) {
+            NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
+          };
+          engine::CParallelCompressor compressor({threads, progress}, sink);
+          const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+          for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
+            compressor.Write(buffer.get(), read);
+          }
+          compressor.Finish();
+          return true;
+        });
+    return output == EngineOutput::kWritten;
+  });
+  if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
+  if (!bWritten) return false;
+  NotifyListeners(WM_BZ_PACK_DONE, reinterpret_cast<platform::WParam>(codec_texts::kCompressed), 0);
+  return true;
+}
+
+bool DecompressWithEngine(const std::u16string& sourcePath,
+                          std::optional<std::u16string_view> folder, unsigned threads) {
+  using Result = engine::CParallelDecompressor::Result;
+  Result result = Result::kOk;
+  {
+    CFile source;
+    if (!OpenSource(source, sourcePath)) return false;
+    const platform::WParam size = Size(source);
+    NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
+    EngineOutput output = EngineOutput::kFailed;
+    const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
+      output = WriteThroughEngine(CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder),
+                                  [&](engine::IByteSink& sink) {
+                                    engine::CParallelDecompressor::Options options;
+                                    options.threads = threads;
+                                    options.progress = [size](std::uint64_t consumed) {
+                                      NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+                                    };
+                                    CFileSource input(source);
+                                    result =
+                                        engine::CParallelDecompressor(options).Run(input, sink);
+                                    return result == Result::kOk;
+                                  });
+      if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
+      if (output == EngineOutput::kFailed && result != Result::kUnusual) {
+        NotifyError(codec_texts::kDecompressFailed);
+      }
+      return output == EngineOutput::kWritten;
+    });
+    if (bWritten) {
+      NotifyListeners(WM_BZ_UNPACK_DONE, 0, 0);
+      return true;
+    }
+  }
+  // Beyond the engine's limits: the single-threaded decoder decides, and
+  // writes the target anew.
+  if (result != Result::kUnusual) return false;
+  CBZip2Codec codec(nullptr);
+  return codec.Decompress(sourcePath, folder);
+}
+
+}  // namespace vorpa::cli

@@ -1,0 +1,34 @@
+#include "cli/engine_output.h"
+
+#include "platform/file.h"
+#include "platform/replacing_file.h"
+
+namespace vorpa::cli {
+namespace {
+
+class CFileSink : public engine::IByteSink {
+ public:
+  explicit CFileSink(platform::CFile& file) : m_file(file) {}
+  void Write(const void* data, std::size_t size) override { m_file.Write(data, size); }
+
+ private:
+  platform::CFile& m_file;
+};
+
+}  // namespace
+
+EngineOutput WriteThroughEngine(const std::u16string& target,
+                                const std::function<bool(engine::IByteSink&)>& produce) {
+  // Others may read and write the target meanwhile, as with the codec; it
+  // is replaced whole, or left as it was.
+  platform::CReplacingFile file;
+  if (target.empty() || !file.Create(target, platform::ShareMode::kReadWrite)) {
+    return EngineOutput::kNotOpened;
+  }
+  CFileSink sink(file.GetFile());
+  if (!produce(sink)) return EngineOutput::kFailed;  // abandoned as the codec's target is
+  file.Commit();
+  return EngineOutput::kWritten;
+}
+
+}  // namespace vorpa::cli

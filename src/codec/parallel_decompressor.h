@@ -1,0 +1,60 @@
+// The tool's parallel bzip2 decompressor: a source of bzip2 data in, the
+// decompressed bytes out to a sink, in order, on the caller's thread.
+//
+// Within a stream every bit offset is searched for the block magic and the
+// end-of-stream magic; the range from one candidate to the next is decoded on
+// a worker as a synthetic one-block stream ("BZh" + the level, the range
+// re-aligned to byte 4, the end magic, the block's own CRC), which succeeds
+// only with BZ_STREAM_END and all input consumed. A range that fails ends at
+// a false magic inside a block and is merged with the next, only ever from a
+// verified block end. The combined CRC is checked at each stream's end;
+// streams follow each other (concatenated files, pbzip2's and lbzip2's).
+//
+// Memory: at most four ranges per worker in flight and their output bounded
+// in bytes; one range's output is held up to a limit (a block whose output is
+// larger is verified first and then decoded once more straight into the
+// sink); the input window is bounded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codec/byte_stream.h"
+
+namespace vorpa::engine {
+
+class CParallelDecompressor {
+ public:
+  enum class Result {
+    kOk,
+    kDataError,   // a block or a CRC does not check out
+    kMagicError,  // bytes that begin no stream (trailing junk included)
+    kTruncated,   // the input ends inside a stream
+    kUnusual,     // beyond this engine's limits: decode with the sequential decoder instead
+  };
+
+  struct Options {
+    unsigned threads = 0;  // 0: DefaultThreadCount()
+    ProgressCallback progress;
+    // Largest output held for one range before it is written.
+    std::size_t rangeOutputLimit = std::size_t{4} << 20;
+    // Test hook: bit offsets (absolute, in the input) taken as block magic
+    // candidates besides the ones the search finds.
+    std::vector<std::uint64_t> extraCandidates;
+  };
+
+  explicit CParallelDecompressor(Options options);
+
+  // Decodes the whole source. What was written before a failure is the
+  // output of verified blocks only; the sink's and source's exceptions pass.
+  Result Run(IByteSource& source, IByteSink& sink);
+
+  // The libbz2 result code that stands for `result` (BZ_OK for kOk).
+  static int BzCode(Result result);
+
+ private:
+  Options m_options;
+};
+
+}  // namespace vorpa::engine
