@@ -1,10 +1,13 @@
-// backup and restore: the two package exports, with the few things a tool
-// does for people around them. They accept -T and run on the caller's
+// backup and restore: the tool's own streaming pipelines, with the few
+// things a tool does for people around them. They accept -T and run on the caller's
 // thread for now: their own pipeline comes with the streaming package.
 #include <string_view>
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/engine_file.h"
+#include "cli/streaming_backup.h"
+#include "cli/streaming_restore.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
 #include "vorpa.h"
@@ -12,27 +15,11 @@
 namespace vorpa::cli {
 namespace {
 
-const VORPA_WCHAR* Wide(const std::u16string& text) {
-  return reinterpret_cast<const VORPA_WCHAR*>(text.c_str());
-}
-
-std::string BackupFailure(int32_t code) {
-  switch (code) {
-    case VORPA_EMPTY_PATH: return "the folder is empty";
-    case VORPA_STEP_2: return "a file or folder could not be read (result 2)";
-    case VORPA_STEP_3: return "the package could not be written (result 3)";
-    case VORPA_STEP_4: return "the package could not be compressed (result 4)";
-    case VORPA_STEP_5: return "the uncompressed package could not be deleted (result 5)";
-    default: return "failed (result " + std::to_string(code) + ")";
-  }
-}
-
 std::string RestoreFailure(int32_t code) {
   switch (code) {
-    case VORPA_EMPTY_PATH: return "the archive path is empty";
-    case VORPA_STEP_2: return "the archive could not be decompressed (result 2)";
-    case VORPA_STEP_3: return "no valid package (damaged, truncated, another version; result 3)";
-    case VORPA_STEP_4: return "at least one file could not be written (result 4)";
+    case VORPA_STEP_2: return "the archive could not be decompressed (exit 2)";
+    case VORPA_STEP_3: return "no valid package (exit 3)";
+    case VORPA_STEP_4: return "at least one file could not be written (exit 4)";
     default: return "failed (result " + std::to_string(code) + ")";
   }
 }
@@ -65,8 +52,17 @@ int RunBackup(const CommandLine& line) {
     progress.End(false, "a path is not valid UTF-8");
     return VORPA_STEP_2;
   }
-  const int32_t result = CompressTarBZip(Wide(*folder), Wide(*target), line.bRecursive ? 1 : 0);
-  progress.End(result == VORPA_OK, BackupFailure(result));
+  const std::u16string trimmed = platform::Trim(*folder);
+  if (trimmed.empty()) {
+    progress.End(false, "the folder is empty");
+    return VORPA_EMPTY_PATH;
+  }
+  StreamingBackupOptions options;
+  options.bRecurse = line.bRecursive;
+  options.bQuiet = line.bQuiet;
+  options.nThreads = ThreadsToUse(line.nThreads);
+  const int result = BackUpStreaming(trimmed, *target + u".pak.bz2", options);
+  progress.End(result == 0, "the backup is incomplete (exit " + std::to_string(result) + ")");
   return result;
 }
 
@@ -87,8 +83,11 @@ int RunRestore(const CommandLine& line) {
     return kUsageError;
   }
   EnsureFolder(target);
-  const int32_t result = UncompressTarBZip(Wide(*archive), Wide(*folder));
-  progress.End(result == VORPA_OK, RestoreFailure(result));
+  StreamingRestoreOptions options;
+  options.bQuiet = line.bQuiet;
+  options.nThreads = ThreadsToUse(line.nThreads);
+  const int result = RestoreStreaming(platform::Trim(*archive), target, options);
+  progress.End(result == 0, RestoreFailure(result));
   return result;
 }
 

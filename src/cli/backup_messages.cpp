@@ -43,8 +43,7 @@ std::string LeftOutText(const LeftOutFile& file) {
 
 std::string ChangedText(const ChangedFile& file) {
   if (file.change == ChangedFile::Change::kNotOpened) {
-    return "vorpa: " + Shown(file.strPath) +
-           ": could not be opened any more (stored empty): " +
+    return "vorpa: " + Shown(file.strPath) + ": could not be opened any more (stored empty): " +
            platform::SystemErrorText(file.nOsError) + "\n";
   }
   return "vorpa: " + Shown(file.strPath) + ": shrank while it was read; " +
@@ -58,7 +57,8 @@ std::string PassedOverSummary(const PassedOverCounts& counts) {
                        "links to folders not entered"));
   }
   if (counts.nSpecialFiles > 0) {
-    Append(list, Count(counts.nSpecialFiles, "pipe, socket or device", "pipes, sockets or devices"));
+    Append(list,
+           Count(counts.nSpecialFiles, "pipe, socket or device", "pipes, sockets or devices"));
   }
   if (counts.nFoldersNotEntered > 0) {
     Append(list, Count(counts.nFoldersNotEntered, "sub-folder left out (no recursion)",

@@ -27,7 +27,8 @@ constexpr int kCompressionFailed = 4;
 class CPackProgress {
  public:
   explicit CPackProgress(std::uint64_t total)
-      : m_nShift(std::bit_width(total) > 31 ? std::bit_width(total) - 31 : 0), m_nTotal(total) {}
+      : m_nShift(static_cast<int>(std::bit_width(total) > 31 ? std::bit_width(total) - 31 : 0)),
+        m_nTotal(total) {}
   void operator()(std::uint64_t consumed) const {
     NotifyListeners(WM_BZ_PACK_PROGRESS, static_cast<platform::WParam>(m_nTotal >> m_nShift),
                     static_cast<platform::LParam>(consumed >> m_nShift));

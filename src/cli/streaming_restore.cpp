@@ -166,8 +166,8 @@ int RestoreStreaming(const std::u16string& archivePath, const std::u16string& fo
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": out of memory\n");
     return kNotDecompressed;
   } catch (const engine::CEngineError& failure) {
-    Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": decompressing failed: " +
-                             failure.what() + "\n");
+    Tell(options.bQuiet,
+         "vorpa: " + Shown(archivePath) + ": decompressing failed: " + failure.what() + "\n");
     return kNotDecompressed;
   }
 }

@@ -106,11 +106,10 @@ bool HoldsTemporaryPaths(const std::filesystem::path& root) {
   return false;
 }
 
-// The tool on a terminal, interrupted with `signal` once a temporary path of
-// its call has appeared below `watched`.
+// The tool on a terminal, interrupted with `signal` once `ready` says so.
 Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
                             const std::filesystem::path& temporary,
-                            const std::filesystem::path& watched, int signal) {
+                            const std::function<bool()>& ready, int signal) {
   int master = -1;
   const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
@@ -129,7 +128,7 @@ Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
     }
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!HoldsTemporaryPaths(watched) && std::chrono::steady_clock::now() < deadline) {
+  while (!ready() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(child, signal);
@@ -150,8 +149,10 @@ TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheS
   const std::string previous = ReadBytes(Native("day.pak.bz2"));
   WriteBytes(Native("tree/extra"), "makes the new archive another one");
 
+  // One thread, so that the call is still running when its archive appears.
   const Outcome backup = InterruptOnTerminal(
-      {"backup", Native("tree").string(), Native("day").string()}, Native("tmp"), m_folder, SIGINT);
+      {"-T", "1", "backup", Native("tree").string(), Native("day").string()}, Native("tmp"),
+      [&] { return HoldsTemporaryPaths(m_folder); }, SIGINT);
   EXPECT_EQ(backup.status, 128 + SIGINT);
   ASSERT_FALSE(backup.output.empty());
   EXPECT_EQ(backup.output.back(), '\n') << "the progress line is ended";
@@ -159,9 +160,13 @@ TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheS
   EXPECT_TRUE(ReadBytes(Native("day.pak.bz2")) == previous) << "the previous archive stays";
 
   ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("restored")), 0);
-  const Outcome restore =
-      InterruptOnTerminal({"restore", Native("day.pak.bz2").string(), Native("restored").string()},
-                          Native("tmp"), Native("tmp"), SIGTERM);
+  // Its package has no name: interrupted while it decompresses, on one thread.
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome restore = InterruptOnTerminal(
+      {"-T", "1", "restore", Native("day.pak.bz2").string(), Native("restored").string()},
+      Native("tmp"),
+      [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); },
+      SIGTERM);
   EXPECT_EQ(restore.status, 128 + SIGTERM);
   EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
   EXPECT_TRUE(std::filesystem::is_empty(Native("tmp")));
@@ -172,8 +177,9 @@ TEST_F(ToolTest, AHangUpRemovesTheTemporaryFileAndKeepsTheOldArchive) {
   WriteBytes(Native("big"), SampleText(20'000'000));
   WriteBytes(Native("big.bz2"), "an older archive");
   std::filesystem::create_directories(Native("tmp"));
-  const Outcome compress = InterruptOnTerminal({"-T", "1", "compress", Native("big").string()},
-                                               Native("tmp"), m_folder, SIGHUP);
+  const Outcome compress = InterruptOnTerminal(
+      {"-T", "1", "compress", Native("big").string()}, Native("tmp"),
+      [&] { return HoldsTemporaryPaths(m_folder); }, SIGHUP);
   EXPECT_EQ(compress.status, 128 + SIGHUP);
   EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
   EXPECT_EQ(ReadBytes(Native("big.bz2")), "an older archive");
