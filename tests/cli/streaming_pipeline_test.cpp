@@ -13,24 +13,13 @@
 #include <functional>
 
 #include "package/tar_archive.h"
+#include "support/sanitizer.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class StreamingPipelineTest : public ScratchTest {
  protected:
