@@ -99,7 +99,8 @@ TEST_F(StreamingPipelineTest, ARealFolderNamesWhatCannotBeStoredAndStoresTheRest
        {Native("tree/dangling").string() + ": dangling symbolic link",
         Native("tree/huge.bin").string() + ": larger than 2 GiB",
         Native("tree/latin1-\uFFFD.txt").string() + ": name not representable",
-        std::string("1 link to a folder not entered"), std::string("1 pipe, socket or device")}) {
+        std::string("1 link to a folder not entered"), std::string("1 pipe, socket or device"),
+        std::string("1 empty folder")}) {
     EXPECT_NE(told.find(line), std::string::npos) << line << "\n" << told;
   }
   ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("out")), 0);
