@@ -96,7 +96,7 @@ TEST_F(PackageCommandsTest, BackupListAndRestoreANestedTree) {
 }
 
 TEST_F(PackageCommandsTest, FinalSlashesGoAndWithoutRecursionOnlyTheTopLevelIsPacked) {
-  ASSERT_EQ(Tool("-q backup tree/// top"), 0) << m_strErr;
+  ASSERT_EQ(Tool("-q backup --no-recursion tree/// top"), 0) << m_strErr;
   ASSERT_EQ(Tool("list top.pak.bz2"), 0);
   EXPECT_EQ(m_strOut,
             "         6  2026-12-22T18:04:23Z  notes.txt\n"
@@ -189,7 +189,7 @@ TEST_F(PackageCommandsTest, VerifyDecidesAsTheRestoreDoes) {
   fs::create_directories(Native("outside"));
   WriteBytes(Native("outside/v.txt"), "victim");
   ASSERT_EQ(Shell("bzip2 -k " + Q("foreign.pak")), 0);
-  ASSERT_EQ(Tool("restore foreign.pak.bz2 dest"), 4) << m_strErr;
+  ASSERT_EQ(Tool("restore foreign.pak.bz2 dest"), 2) << m_strErr;
   EXPECT_EQ(ReadBytes(Native("dest/sub/x")), "in sub");
   // Then a pipe and a link out where the restore wrote two of the files.
   fs::remove(Native("dest/p.txt"));
@@ -216,7 +216,7 @@ struct StatusCase {
   int status;
 };
 
-TEST_F(PackageCommandsTest, ExitStatusIsTheExportsCodeOr64ForUsage) {
+TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
   ASSERT_EQ(Tool("backup -r tree backup"), 0) << m_strErr;
   const std::string compressed = ReadBytes(Native("backup.pak.bz2"));
   WriteBytes(Native("cut.pak.bz2"), compressed.substr(0, compressed.size() / 2));
@@ -224,11 +224,11 @@ TEST_F(PackageCommandsTest, ExitStatusIsTheExportsCodeOr64ForUsage) {
   ASSERT_EQ(Shell("printf 'QUARNTAR 2.0\\0\\0\\0\\0' | bzip2 > " + Q("other.pak.bz2")), 0);
 
   const StatusCase cases[] = {
-      {"backup tree no-such-folder/backup", 3},  // writing the package
-      {"backup ' ' backup", 1},
+      {"backup tree no-such-folder/backup", 2},  // writing the package
+      {"backup ' ' backup", 2},
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
-      {"restore other.pak.bz2 out", 3},
+      {"restore other.pak.bz2 out", 2},
       {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
       {"backup tree", 64},
       {"backup a b c", 64},
