@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosestCase{"ls", "list"}, ClosestCase{"test", "verify"},
                       ClosestCase{"compres", "compress"}, ClosestCase{"bakcup", "backup"},
                       ClosestCase{"lsit", "list"}, ClosestCase{"unc", "uncompress"},
-                      ClosestCase{"xyzzy", ""}, ClosestCase{"", ""}));
+                      ClosestCase{"xyzzy", ""}, ClosestCase{"", ""}),
+    [](const auto& param_info) { return "word_" + std::to_string(param_info.index); });
 
 }  // namespace
 }  // namespace vorpa::cli
