@@ -1,5 +1,7 @@
 #include "cli/backup_target.h"
 
+#include "cli/file_decisions.h"
+
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/text.h"
@@ -10,13 +12,7 @@ namespace {
 constexpr std::u16string_view kEnding = u".pak.bz2";
 
 bool HasArchiveEnding(const std::u16string& name) {
-  if (name.size() <= kEnding.size()) return false;
-  for (std::size_t i = 0; i < kEnding.size(); ++i) {
-    char16_t c = name[name.size() - kEnding.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kEnding[i]) return false;
-  }
-  return true;
+  return name.size() > kEnding.size() && HasEndingInAnyCase(name, kEnding);
 }
 
 // FOLDER's own name, also for "." or "dir/" ("backup" for a root).

@@ -34,12 +34,12 @@ std::string SourceRefusal(const std::u16string& source, bool bMagic) {
 
 }  // namespace
 
-bool HasBzip2Ending(const std::u16string& name) {
-  if (name.size() < kEnding.size()) return false;
-  for (std::size_t i = 0; i < kEnding.size(); ++i) {
-    char16_t c = name[name.size() - kEnding.size() + i];
+bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char16_t c = name[name.size() - ending.size() + i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kEnding[i]) return false;
+    if (c != ending[i]) return false;
   }
   return true;
 }
@@ -50,11 +50,11 @@ FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& sou
   if (!line.output.empty()) {
     target = platform::Utf8ToUtf16Lossy(line.output);
   } else if (bCompress) {
-    if (HasBzip2Ending(source) && !line.bForce) {
+    if (HasEndingInAnyCase(source, kEnding) && !line.bForce) {
       return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");
     }
     target = source + std::u16string(kEnding);
-  } else if (HasBzip2Ending(source)) {
+  } else if (HasEndingInAnyCase(source, kEnding)) {
     target = source.substr(0, source.size() - kEnding.size());
   }
   if (std::string reason = SourceRefusal(source, !bCompress); !reason.empty()) {
