@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "cli/entry_text.h"
+#include "cli/package_file.h"
 #include "codec/bzip2_codec.h"
-#include "interface/temporary_package.h"
+#include "package/archive_stream.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -34,21 +35,31 @@ ArchiveRead LoadPackage(const std::u16string& path, CTarArchive& archive) {
   return archive.LoadFromFile(path) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
 }
 
-ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive,
-                              unsigned /*threads*/) {
+// The collection is filled from the package file through the loader's own
+// stream, so it accepts exactly what LoadFromFile accepts.
+ArchiveRead LoadOpenPackage(platform::CFile& package, CTarArchive& archive) {
+  CArchiveStream ar(package, CArchiveStream::Direction::kLoad);
+  return archive.Serialize(ar) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
+}
+
+ArchiveRead DecompressAndLoad(const std::u16string& path, CTarArchive& archive, unsigned threads) {
   const std::u16string name =
       CBZip2Codec::DecompressedNameOf(platform::FileNameOf(platform::FullPathOf(path)));
   if (name.empty() || name == u"." || name == u"..") return ArchiveRead::kNameTooShort;
-  CTemporaryPackage package;
-  if (!package.HasFolder()) return ArchiveRead::kNoTempFolder;
+  platform::CFile package;
   try {
-    if (!package.Decompress(path)) {
-      return package.WasCreated() ? ArchiveRead::kStreamDamaged : ArchiveRead::kTempFolderFull;
+    const PackageFileResult decoded = DecompressToPackageFile(path, threads, package);
+    switch (decoded.outcome) {
+      case PackageFileOutcome::kNoTemporaryFile: return ArchiveRead::kNoTempFolder;
+      case PackageFileOutcome::kNotDecompressed: return ArchiveRead::kStreamDamaged;
+      case PackageFileOutcome::kReady: break;
     }
   } catch (const platform::CFileException&) {  // the archive was readable: the writes failed
     return ArchiveRead::kTempFolderFull;
+  } catch (const std::exception&) {  // the engine, or no memory for it
+    return ArchiveRead::kStreamDamaged;
   }
-  return package.LoadInto(archive) ? ArchiveRead::kRead : ArchiveRead::kNoPackage;
+  return LoadOpenPackage(package, archive);
 }
 
 }  // namespace

@@ -64,8 +64,12 @@ std::string PassedOverSummary(const PassedOverCounts& counts) {
     Append(list, Count(counts.nFoldersNotEntered, "sub-folder left out (no recursion)",
                        "sub-folders left out (no recursion)"));
   }
+  if (counts.nEmptyFolders > 0) {
+    Append(list, Count(counts.nEmptyFolders, "empty folder", "empty folders"));
+  }
   if (list.empty()) return {};
-  return "vorpa: not stored, as the package format cannot hold them: " + list + "\n";
+  return "vorpa: not stored, as the package format cannot hold them: " + list +
+         " (nor file modes and owners)\n";
 }
 
 }  // namespace vorpa::cli

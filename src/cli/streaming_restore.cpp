@@ -4,11 +4,8 @@
 
 #include "cli/backup_messages.h"
 #include "cli/console.h"
-#include "cli/engine_ends.h"
-#include "codec/bzip2_codec.h"
-#include "codec/parallel_decompressor.h"
+#include "cli/package_file.h"
 #include "interface/image_rule.h"
-#include "interface/temporary_package.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "package/extraction.h"
@@ -28,40 +25,6 @@ using platform::CFile;
 
 void Tell(bool bQuiet, const std::string& line) {
   if (!bQuiet) WriteStderr(line);
-}
-
-// The decompressed package, in a file without a name: nothing is left of it
-// whatever ends the process.
-bool CreatePackageFile(CFile& package) {
-  const std::u16string folder = platform::CreatePrivateTempFolder();
-  if (folder.empty()) return false;
-  const bool bCreated = package.CreateUnnamed(folder);
-  platform::RemoveFolder(folder);  // empty: the file has no name in it
-  return bCreated;
-}
-
-using Result = engine::CParallelDecompressor::Result;
-
-Result DecompressInto(CFile& archive, CFile& package, unsigned threads) {
-  engine::CParallelDecompressor::Options options;
-  options.threads = threads;
-  const auto size = static_cast<platform::WParam>(static_cast<std::uint32_t>(archive.GetLength()));
-  options.progress = [size](std::uint64_t consumed) {
-    NotifyListeners(WM_BZ_UNPACK_PROGRESS, size,
-                    static_cast<platform::LParam>(static_cast<std::uint32_t>(consumed)));
-  };
-  CFileSource source(archive);
-  CFileSink sink(package);
-  return engine::CParallelDecompressor(options).Run(source, sink);
-}
-
-std::string DecodeFailure(Result result) {
-  switch (result) {
-    case Result::kDataError: return "the bzip2 data is damaged (a block or a CRC does not check)";
-    case Result::kMagicError: return "not bzip2 data, or bytes after the last stream";
-    case Result::kTruncated: return "the bzip2 stream ends early";
-    default: return "cannot be decompressed";
-  }
 }
 
 // One entry into place; the reason when it could not be written.
@@ -132,31 +95,20 @@ int ExtractAll(CFile& package, const std::u16string& target,
   return failed > 0 ? kEntriesFailed : 0;
 }
 
-// Beyond the engine's limits the single-threaded decoder decides; its file
-// is detached at once, as the unnamed one has no name.
-Result DecompressSequentially(const std::u16string& archivePath, CFile& package) {
-  CTemporaryPackage temporary;
-  if (!temporary.Decompress(archivePath) || !temporary.OpenDetached(package)) {
-    return Result::kDataError;
-  }
-  return Result::kOk;
-}
-
-int Restore(CFile& archive, const std::u16string& archivePath, const std::u16string& target,
+int Restore(const std::u16string& archivePath, const std::u16string& target,
             const StreamingRestoreOptions& options) {
   CFile package;
-  if (!CreatePackageFile(package)) {
+  const PackageFileResult decoded = DecompressToPackageFile(archivePath, options.nThreads, package);
+  if (decoded.outcome == PackageFileOutcome::kNoTemporaryFile) {
     Tell(options.bQuiet, "vorpa: " + Shown(platform::GetTempFolder()) +
                              ": no private temporary file can be made there\n");
     return kNotDecompressed;
   }
-  Result result = DecompressInto(archive, package, options.nThreads);
-  if (result == Result::kUnusual) result = DecompressSequentially(archivePath, package);
-  if (result != Result::kOk) {
-    Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " + DecodeFailure(result) + "\n");
+  if (decoded.outcome == PackageFileOutcome::kNotDecompressed) {
+    Tell(options.bQuiet,
+         "vorpa: " + Shown(archivePath) + ": " + DecompressionFailureText(decoded.detail) + "\n");
     return kNotDecompressed;
   }
-  package.Seek(0);
   if (!IsValidPackage(package)) {
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) +
                              ": no valid package (damaged, truncated, or of another version); "
@@ -177,7 +129,8 @@ int RestoreStreaming(const std::u16string& archivePath, const std::u16string& fo
     return kNotDecompressed;
   }
   try {
-    return Restore(archive, archivePath, folder, options);
+    archive.Close();
+    return Restore(archivePath, folder, options);
   } catch (const platform::CFileException& failure) {
     const bool bFull = platform::IsDiskFull(failure.OsError());
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " +

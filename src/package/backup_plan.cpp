@@ -76,6 +76,7 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
     case PassedOver::kLinkToFolder: ++m_passedOver.nLinksToFolders; break;
     case PassedOver::kSpecialFile: ++m_passedOver.nSpecialFiles; break;
     case PassedOver::kFolderNotEntered: ++m_passedOver.nFoldersNotEntered; break;
+    case PassedOver::kEmptyFolder: ++m_passedOver.nEmptyFolders; break;
     case PassedOver::kUnreadableFolder:
       m_leftOut.push_back({path, LeftOutReason::kFolderNotReadable});
       break;

@@ -35,6 +35,7 @@ struct PassedOverCounts {
   std::uint64_t nLinksToFolders = 0;
   std::uint64_t nSpecialFiles = 0;  // pipes, sockets, devices
   std::uint64_t nFoldersNotEntered = 0;
+  std::uint64_t nEmptyFolders = 0;
 };
 
 struct PlannedFile {

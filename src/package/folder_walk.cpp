@@ -60,10 +60,13 @@ bool CFolderWalk::WalkLevel(const std::u16string& folder, const std::u16string& 
   if (!search.Start(path)) return bTop || OnPassedOver(path, PassedOver::kUnreadableFolder);
   const std::u16string relative = path.starts_with(base) ? path.substr(base.size()) : path;
   platform::FolderItem item;
+  bool bEmpty = true;
   while (search.Next(item)) {
+    if (item.bRepresentable && item.bIsFolder && IsSelfOrParent(item.strName)) continue;
+    bEmpty = false;
     if (!Visit(path, base, relative, item, bRecurse)) return false;
   }
-  return true;
+  return !bEmpty || OnPassedOver(path, PassedOver::kEmptyFolder);
 }
 
 // The collection's walk: every file is captured, and one that cannot be

@@ -17,6 +17,7 @@ enum class PassedOver {
   kSpecialFile,       // a pipe, socket or device: no contents
   kFolderNotEntered,  // a sub-folder of a walk without recursion
   kUnreadableFolder,  // a sub-folder that cannot be listed
+  kEmptyFolder,       // a folder that lists nothing: a package holds files only
 };
 
 class CFolderWalk {

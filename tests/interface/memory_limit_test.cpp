@@ -9,21 +9,10 @@
 #include <fstream>
 
 #include "pipeline_fixture.h"
+#include "support/sanitizer.h"
 
 namespace vorpa::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class MemoryLimitTest : public PipelineTest {};
 

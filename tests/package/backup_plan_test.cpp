@@ -80,6 +80,7 @@ TEST_F(BackupPlanTest, NamesWhatCannotBeStoredAndPlansTheRest) {
   EXPECT_EQ(named.size(), 3u);
   EXPECT_EQ(plan.GetPassedOver().nLinksToFolders, 1u);
   EXPECT_EQ(plan.GetPassedOver().nSpecialFiles, 1u);
+  EXPECT_EQ(plan.GetPassedOver().nEmptyFolders, 1u) << "tree/empty";
   EXPECT_EQ(plan.GetFiles().size(), 3u) << "the storable files all planned";
 }
 

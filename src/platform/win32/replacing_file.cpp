@@ -119,7 +119,9 @@ CReplacingFile::CReplacingFile() = default;
 
 CReplacingFile::~CReplacingFile() { Abandon(); }
 
-void CReplacingFile::PutInPlace() {
+// Written through whatever the durability asked: Win32 has no flush of a
+// whole file system to defer to.
+void CReplacingFile::PutInPlace(Durability) {
   Target& target = *m_pTarget;
   FinishTemporaryPath(target.strTemporaryPath, [&] {
     if (FileOperationFails(FileOperation::kRename)) {

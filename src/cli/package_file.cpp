@@ -1,0 +1,76 @@
+#include "cli/package_file.h"
+
+#include "cli/engine_ends.h"
+#include "interface/temporary_package.h"
+#include "notify/notifications.h"
+#include "notify/registry.h"
+#include "platform/filesystem.h"
+
+namespace vorpa::cli {
+namespace {
+
+using platform::CFile;
+using Result = engine::CParallelDecompressor::Result;
+
+bool CreateUnnamedPackage(CFile& package) {
+  const std::u16string folder = platform::CreatePrivateTempFolder();
+  if (folder.empty()) return false;
+  const bool bCreated = package.CreateUnnamed(folder);
+  platform::RemoveFolder(folder);  // empty: the file has no name in it
+  return bCreated;
+}
+
+PackageFileResult DecodeInParallel(const std::u16string& archivePath, unsigned threads,
+                                   CFile& package) {
+  CFile archive;
+  if (!archive.OpenForReading(archivePath, platform::ShareMode::kRead)) {
+    return {PackageFileOutcome::kNotDecompressed, Result::kMagicError};
+  }
+  if (!CreateUnnamedPackage(package)) return {PackageFileOutcome::kNoTemporaryFile};
+  engine::CParallelDecompressor::Options options;
+  options.threads = threads;
+  const auto size = static_cast<platform::WParam>(static_cast<std::uint32_t>(archive.GetLength()));
+  options.progress = [size](std::uint64_t consumed) {
+    NotifyListeners(WM_BZ_UNPACK_PROGRESS, size,
+                    static_cast<platform::LParam>(static_cast<std::uint32_t>(consumed)));
+  };
+  CFileSource source(archive);
+  CFileSink sink(package);
+  const Result result = engine::CParallelDecompressor(options).Run(source, sink);
+  if (result != Result::kOk) return {PackageFileOutcome::kNotDecompressed, result};
+  package.Seek(0);
+  return {};
+}
+
+PackageFileResult DecodeSequentially(const std::u16string& archivePath, CFile& package) {
+  CTemporaryPackage temporary;
+  if (!temporary.HasFolder()) return {PackageFileOutcome::kNoTemporaryFile};
+  if (!temporary.Decompress(archivePath)) {
+    if (!temporary.WasCreated()) return {PackageFileOutcome::kNoTemporaryFile};
+    return {PackageFileOutcome::kNotDecompressed, Result::kDataError};
+  }
+  if (!temporary.OpenDetached(package)) return {PackageFileOutcome::kNoTemporaryFile};
+  return {};
+}
+
+}  // namespace
+
+PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigned threads,
+                                          CFile& package) {
+  if (threads > 1) {
+    const PackageFileResult parallel = DecodeInParallel(archive, threads, package);
+    if (parallel.detail != Result::kUnusual) return parallel;
+  }
+  return DecodeSequentially(archive, package);
+}
+
+std::string DecompressionFailureText(Result detail) {
+  switch (detail) {
+    case Result::kDataError: return "the bzip2 data is damaged or ends early";
+    case Result::kMagicError: return "not bzip2 data, or bytes after the last stream";
+    case Result::kTruncated: return "the bzip2 stream ends early";
+    default: return "cannot be decompressed";
+  }
+}
+
+}  // namespace vorpa::cli

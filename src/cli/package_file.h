@@ -1,0 +1,35 @@
+// The package inside a compressed archive, decompressed into a temporary
+// file that has no name (private to this process, gone whatever ends it).
+// Above one thread the parallel engine decodes it, falling back to the codec
+// beyond the engine's limits; on one thread the codec does, as the exports
+// do, and its file is detached as soon as it is open. Used by restore, list
+// and verify.
+#pragma once
+
+#include <string>
+
+#include "codec/parallel_decompressor.h"
+#include "platform/file.h"
+
+namespace vorpa::cli {
+
+enum class PackageFileOutcome {
+  kReady,            // `package` is open at its start
+  kNoTemporaryFile,  // nothing could be made in the temporary folder
+  kNotDecompressed,  // the bzip2 data fails; `detail` says how
+};
+
+struct PackageFileResult {
+  PackageFileOutcome outcome = PackageFileOutcome::kReady;
+  engine::CParallelDecompressor::Result detail = engine::CParallelDecompressor::Result::kOk;
+};
+
+// Raises CFileException when reading the archive or writing the package
+// fails (a full temporary folder among others), and what the engine raises.
+PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigned threads,
+                                          platform::CFile& package);
+
+// What a failed decompression tells a user.
+std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);
+
+}  // namespace vorpa::cli
