@@ -36,6 +36,10 @@ int32_t RunOne(const CommandLine& line, const std::u16string& path, const std::u
 }  // namespace
 
 int RunFileCommand(const CommandLine& line) {
+  if (line.bStdout) {  // parsed, not yet written: refused rather than writing a file
+    TellFailure(line.bQuiet, "--stdout", "writing to standard output is not available yet");
+    return kFailed;
+  }
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   const char* verb = line.command == Command::kCompress ? "compress" : "uncompress";
