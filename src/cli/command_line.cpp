@@ -1,67 +1,60 @@
 #include "cli/command_line.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <map>
+#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "cli/command_words.h"
 
 namespace vorpa::cli {
 
 const char kUsage[] =
     "Usage: vorpa COMMAND [OPTIONS] OPERAND...\n"
+    "       vorpa COMMAND --help\n"
     "\n"
     "Commands:\n"
     "  compress FILE...          write FILE.bz2 next to each FILE (bzip2, block size 9)\n"
-    "  uncompress FILE...        write each FILE less its last four characters\n"
-    "  backup FOLDER TARGET      pack the files of FOLDER into TARGET.pak.bz2;\n"
-    "                            with -r its sub-folders too\n"
-    "  restore ARCHIVE FOLDER    write the files of ARCHIVE (a .pak.bz2) below FOLDER,\n"
-    "                            which is created when missing (its parent must exist)\n"
+    "  uncompress FILE...        write each FILE less its .bz2 ending\n"
+    "  backup FOLDER TARGET      pack the files below FOLDER into TARGET.pak.bz2\n"
+    "  restore ARCHIVE FOLDER [MEMBER...]\n"
+    "                            write the files of ARCHIVE (or only the MEMBERs) below\n"
+    "                            FOLDER, which is created when missing\n"
     "  list ARCHIVE              each entry's size, last-write time (UTC) and path\n"
     "  verify ARCHIVE [FOLDER]   read the whole archive; with FOLDER also compare\n"
-    "                            every entry's size and contents with the file there\n"
+    "                            every entry with the file there\n"
     "\n"
     "Options:\n"
-    "  -r, --recursive           backup: include sub-folders\n"
-    "  -q, --quiet               no progress line and no messages on standard error\n"
-    "  -T, --threads N           bzip2 on N threads (default: every online processor);\n"
-    "                            -T 1 runs the library's single-threaded code. The output\n"
-    "                            is the same at every N (that of bzip2 -9)\n"
-    "  -h, --help                show this help and exit\n"
+    "  -T, --threads N           bzip2 on N threads (default: every online processor)\n"
+    "  -v, --verbose             name each file stored, written, left or compared\n"
+    "  -q, --quiet               no progress line, no message and no beep\n"
+    "      --window              backup, restore: show the library's window\n"
+    "  -f, --force               compress, uncompress, backup: replace an existing output\n"
+    "  -o, --output NAME         compress, uncompress: write NAME\n"
+    "  -c, --stdout              compress, uncompress: write to standard output\n"
+    "      --no-recursion        backup: only the files directly in FOLDER\n"
+    "  -r, --recursive           backup: with sub-folders (the default)\n"
+    "      --exclude PATTERN     backup: leave out paths matching PATTERN\n"
+    "      --exclude-from FILE   backup: patterns from FILE, one a line\n"
+    "      --ignore-failed-read  backup: files left out do not fail the backup\n"
+    "      --dry-run             backup: show what would be stored, write nothing\n"
+    "  -k, --keep-old-files      restore: leave existing files as they are\n"
+    "      --keep-newer-files    restore: leave existing files newer than the stored\n"
+    "      --no-times            restore: do not apply the stored times\n"
+    "  -l                        list: the stored times, in local time\n"
+    "  -h, --help                show this help (or a command's) and exit\n"
     "      --version             show the version and exit\n"
     "\n"
-    "list and verify take a compressed package (.pak.bz2) or a package (.pak);\n"
-    "which one it is they tell by its first bytes (\"BZh\"), not by its name. A\n"
-    "compressed one is decompressed into a private temporary folder that is\n"
-    "removed afterwards. A time the package does not know is shown as \"-\".\n"
+    "Long options may be abbreviated while unique; \"--\" ends the options.\n"
     "\n"
     "Exit status:\n"
-    "  compress, uncompress, backup, restore: 0 when all succeeded, else the\n"
-    "    library's result code (for several files, that of the first that failed)\n"
-    "  list, verify: 0 all is well, 1 verify found differences (or entries a\n"
-    "    restore would refuse), 2 the archive is missing or unreadable\n"
-    "  64: a usage error\n";
+    "  0 success; 1 verify found differences; 2 a failure, or files left out of a\n"
+    "  backup or a restore; 64 a usage error; 128+N ended by signal N\n";
 
 namespace {
-
-struct CommandRule {
-  Command command;
-  std::size_t nMinimum;
-  std::size_t nMaximum;
-  const char* operands;  // named in the usage error
-};
-
-constexpr std::size_t kAny = static_cast<std::size_t>(-1);
-
-const std::map<std::string, CommandRule> kCommands = {
-    {"compress", {Command::kCompress, 1, kAny, "FILE..."}},
-    {"uncompress", {Command::kUncompress, 1, kAny, "FILE..."}},
-    {"backup", {Command::kBackup, 2, 2, "FOLDER TARGET"}},
-    {"restore", {Command::kRestore, 2, 2, "ARCHIVE FOLDER"}},
-    {"list", {Command::kList, 1, 1, "ARCHIVE"}},
-    {"verify", {Command::kVerify, 1, 2, "ARCHIVE [FOLDER]"}},
-};
 
 constexpr unsigned kMaxThreads = 4096;
 
@@ -78,103 +71,276 @@ bool ApplyThreads(const std::string& text, CommandLine& line) {
   return true;
 }
 
-// The arguments still to come, for an option that takes the next one.
-struct Remaining {
-  const std::vector<std::string>& arguments;
-  std::size_t next;
-  const std::string* Take() { return next < arguments.size() ? &arguments[next++] : nullptr; }
+// What the parsers write besides the command line itself.
+struct Extras {
+  std::string threads;
+  bool bVersion = false;
 };
 
-bool ApplyThreadsFrom(Remaining& remaining, const std::string& option, CommandLine& line) {
-  const std::string* value = remaining.Take();
-  if (!value) {
-    line.error = "option '" + option + "' needs a thread count";
-    return false;
-  }
-  return ApplyThreads(*value, line);
+void AddCommonOptions(CLI::App& app, CommandLine& line, Extras& extras) {
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.add_option("-T,--threads", extras.threads, "bzip2 on N threads (default: every processor)")
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-v,--verbose", line.bVerbose, "name each file");
+  app.add_flag("-q,--quiet", line.bQuiet, "no progress line, no message and no beep");
+  app.add_flag("--window", line.bWindow, "show the library's window (backup, restore)");
+  app.add_flag("--version", extras.bVersion, "show the version and exit");
 }
 
-bool ApplyLongOption(const std::string& option, Remaining& remaining, CommandLine& line) {
-  constexpr std::string_view kThreadsIs = "--threads=";
-  if (option == "--threads") return ApplyThreadsFrom(remaining, option, line);
-  if (option.starts_with(kThreadsIs)) return ApplyThreads(option.substr(kThreadsIs.size()), line);
-  if (option == "--quiet") {
-    line.bQuiet = true;
-  } else if (option == "--recursive") {
-    line.bRecursive = true;
-  } else if (option == "--help") {
-    line.command = Command::kHelp;
-  } else if (option == "--version") {
-    if (line.command != Command::kHelp) line.command = Command::kVersion;
-  } else {
-    line.error = "unknown option '" + option + "'";
+void AddFileOptions(CLI::App& app, CommandLine& line) {
+  app.add_flag("-f,--force", line.bForce, "replace an existing output; take a .bz2 name");
+  app.add_option("-o,--output", line.output, "write NAME (one FILE only)")->type_name("NAME");
+  app.add_flag("-c,--stdout", line.bStdout, "write to standard output");
+}
+
+void AddBackupOptions(CLI::App& app, CommandLine& line) {
+  app.add_flag_callback(
+      "--no-recursion", [&line] { line.bRecursive = false; }, "only the files directly in FOLDER");
+  app.add_flag_callback(
+      "-r,--recursive", [&line] { line.bRecursive = true; }, "with sub-folders (the default)");
+  app.add_option("--exclude", line.excludes, "leave out paths matching PATTERN (repeatable)")
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
+  app.add_option("--exclude-from", line.excludeFiles, "patterns from FILE, one a line")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
+  app.add_flag("--ignore-failed-read", line.bIgnoreFailedRead, "files left out do not fail");
+  app.add_flag("--dry-run", line.bDryRun, "show what would be stored; write nothing");
+  app.add_flag("-f,--force", line.bForce, "replace an existing archive");
+}
+
+void AddRestoreOptions(CLI::App& app, CommandLine& line) {
+  app.add_flag("-k,--keep-old-files", line.bKeepOld, "leave existing files as they are");
+  app.add_flag("--keep-newer-files", line.bKeepNewer, "leave existing files newer than stored");
+  app.add_flag("--no-times", line.bNoTimes, "do not apply the stored times");
+}
+
+// One parser per command, all bound to the same command line.
+struct Parsers {
+  std::vector<std::unique_ptr<CLI::App>> apps;  // in the order of kCommandWords
+  Extras extras;
+};
+
+std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line, Extras& extras) {
+  auto app = std::make_unique<CLI::App>(word.summary, std::string("vorpa ") + word.name);
+  app->allow_extras();
+  app->get_formatter()->column_width(30);
+  AddCommonOptions(*app, line, extras);
+  switch (word.command) {
+    case Command::kCompress:
+    case Command::kUncompress: AddFileOptions(*app, line); break;
+    case Command::kBackup: AddBackupOptions(*app, line); break;
+    case Command::kRestore: AddRestoreOptions(*app, line); break;
+    case Command::kList: app->add_flag("-l", line.bLong, "the stored times, in local time"); break;
+    default: break;
+  }
+  app->add_option("operands", line.operands, word.operandsText)->type_name("");
+  return app;
+}
+
+std::vector<CLI::Option*> NamedOptions(CLI::App& app) {
+  return app.get_options([](const CLI::Option* option) { return option->nonpositional(); });
+}
+
+bool HasLong(const CLI::Option& option, const std::string& name) {
+  const auto& names = option.get_lnames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The long names of `apps` that start with `prefix`; the exact one alone
+// when there is one.
+std::vector<std::string> LongMatches(const std::vector<CLI::App*>& apps,
+                                     const std::string& prefix) {
+  std::vector<std::string> matches;
+  for (CLI::App* app : apps) {
+    for (CLI::Option* option : NamedOptions(*app)) {
+      for (const std::string& name : option->get_lnames()) {
+        if (name == prefix) return {name};
+        if (name.starts_with(prefix) &&
+            std::find(matches.begin(), matches.end(), name) == matches.end()) {
+          matches.push_back(name);
+        }
+      }
+    }
+  }
+  return matches;
+}
+
+// "--verb=x" as "--verbose=x" when the abbreviation is unique among `apps`;
+// unchanged when nothing matches (the parser names it).
+bool ExpandLong(std::string& argument, const std::vector<CLI::App*>& apps, std::string& error) {
+  const std::size_t equals = argument.find('=');
+  const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+  const std::vector<std::string> matches = LongMatches(apps, name);
+  if (matches.size() > 1) {
+    error = "option '--" + name + "' is ambiguous:";
+    for (const auto& match : matches) error += " --" + match;
     return false;
   }
+  if (matches.size() == 1) argument.replace(2, name.size(), matches.front());
   return true;
 }
 
-// "-qT4" and "-qT 4" alike: T takes the rest of the word, else the next one.
-bool ApplyShortOptions(const std::string& argument, Remaining& remaining, CommandLine& line) {
+bool IsOptionWord(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+CLI::Option* FindOption(const std::vector<CLI::App*>& apps, const std::string& argument) {
+  for (CLI::App* app : apps) {
+    for (CLI::Option* option : NamedOptions(*app)) {
+      if (argument.starts_with("--") ? HasLong(*option, argument.substr(2))
+                                     : option->check_sname(argument.substr(1))) {
+        return option;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Whether the option word `argument` (abbreviations expanded) takes the next
+// argument as its value.
+bool TakesNext(const std::string& argument, const std::vector<CLI::App*>& apps) {
+  if (argument.starts_with("--")) {
+    if (argument.find('=') != std::string::npos) return false;
+    const CLI::Option* option = FindOption(apps, argument);
+    return option && option->get_items_expected_min() > 0;
+  }
+  // A bundle: the first letter that takes a value takes the rest, or the next.
   for (std::size_t i = 1; i < argument.size(); ++i) {
-    if (argument[i] == 'T') {
-      return i + 1 < argument.size() ? ApplyThreads(argument.substr(i + 1), line)
-                                     : ApplyThreadsFrom(remaining, "-T", line);
+    const CLI::Option* option = FindOption(apps, std::string("-") + argument[i]);
+    if (option && option->get_items_expected_min() > 0) return i + 1 == argument.size();
+  }
+  return false;
+}
+
+std::vector<CLI::App*> AllOf(Parsers& parsers) {
+  std::vector<CLI::App*> apps;
+  for (auto& app : parsers.apps) apps.push_back(app.get());
+  return apps;
+}
+
+// Where the command word stands: the first word that is neither an option
+// nor an option's value. Expands abbreviations on the way.
+std::size_t FindCommandWord(std::vector<std::string>& arguments, Parsers& parsers,
+                            std::string& error) {
+  const std::vector<CLI::App*> apps = AllOf(parsers);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
+    if (argument == "--") return i + 1 < arguments.size() ? i + 1 : arguments.size();
+    if (!IsOptionWord(argument)) return i;
+    if (argument.starts_with("--") && !ExpandLong(argument, apps, error)) return arguments.size();
+    if (TakesNext(argument, apps)) ++i;
+  }
+  return arguments.size();
+}
+
+// Without a command only --help and --version mean anything.
+void ParseWithoutCommand(const std::vector<std::string>& arguments, CommandLine& line) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    const bool bShortHelp = !argument.starts_with("--") && argument.starts_with("-") &&
+                            argument.find('h') != std::string::npos;
+    if (argument == "--help" || bShortHelp) {
+      line.command = Command::kHelp;
+      line.helpText = kUsage;
+      return;
     }
-    switch (argument[i]) {
-      case 'q': line.bQuiet = true; break;
-      case 'r': line.bRecursive = true; break;
-      case 'h': line.command = Command::kHelp; break;
-      default: line.error = "unknown option '-" + argument.substr(i, 1) + "'"; return false;
+    if (argument == "--version") line.command = Command::kVersion;
+  }
+  if (line.command == Command::kNone) line.error = "no command given";
+}
+
+std::string UnknownCommandText(const std::string& word) {
+  std::string text = "unknown command '" + word + "'";
+  const std::string closest = ClosestCommand(word);
+  if (!closest.empty()) text += "; did you mean '" + closest + "'?";
+  return text;
+}
+
+// What is left over after parsing: an option of another command, or none.
+std::string LeftoverText(const std::string& argument, const std::vector<CLI::App*>& apps,
+                         const CommandWord& word) {
+  const std::string option = argument.substr(0, argument.find('='));
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    if (FindOption({apps[i]}, option)) {
+      return "option '" + option + "' does not apply to " + word.name + " (it is one of " +
+             kCommandWords[i].name + ")";
     }
   }
-  return true;
+  return "unknown option '" + option + "'";
 }
 
-bool ApplyOption(const std::string& argument, Remaining& remaining, CommandLine& line) {
-  return argument.starts_with("--") ? ApplyLongOption(argument, remaining, line)
-                                    : ApplyShortOptions(argument, remaining, line);
-}
-
-void CheckOperands(const std::string& name, const CommandRule& rule, CommandLine& line) {
+void CheckOperands(const CommandWord& word, CommandLine& line) {
   const std::size_t count = line.operands.size();
-  if (count < rule.nMinimum || count > rule.nMaximum) {
-    line.error = (count < rule.nMinimum ? "too few operands" : "too many operands") +
-                 std::string(": vorpa ") + name + " " + rule.operands;
-  } else if (line.bRecursive && rule.command != Command::kBackup) {
-    line.error = "option '--recursive' applies to backup only";
+  if (count < word.nMinimum || count > word.nMaximum) {
+    line.error = (count < word.nMinimum ? "too few operands" : "too many operands") +
+                 std::string(": vorpa ") + word.name + " " + word.operandsText;
+  } else if (!line.output.empty() && count > 1) {
+    line.error = "option '--output' takes one FILE only";
+  } else if (!line.output.empty() && line.bStdout) {
+    line.error = "options '--output' and '--stdout' exclude each other";
   }
+}
+
+void ParseCommand(std::vector<std::string> arguments, std::size_t at, Parsers& parsers,
+                  CommandLine& line) {
+  const std::size_t index = CommandIndexOf(arguments[at]);
+  if (index == kNoCommand) {
+    line.error = UnknownCommandText(arguments[at]);
+    return;
+  }
+  const CommandWord& word = kCommandWords[index];
+  CLI::App& app = *parsers.apps[index];
+  arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(at));
+  // What follows "--" is operands, whatever it looks like.
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  const std::vector<std::string> afterEnd(end == arguments.end() ? end : end + 1, arguments.end());
+  arguments.erase(end, arguments.end());
+  for (std::string& argument : arguments) {
+    if (argument.starts_with("--") && !ExpandLong(argument, {&app}, line.error)) return;
+  }
+  std::reverse(arguments.begin(), arguments.end());  // as CLI11 takes them
+  try {
+    app.parse(arguments);
+  } catch (const CLI::CallForHelp&) {
+    line.command = Command::kHelp;
+    line.helpText = app.help();
+    return;
+  } catch (const CLI::ParseError& failure) {
+    line.error = failure.what();
+    return;
+  }
+  if (const auto leftover = app.remaining(); !leftover.empty()) {
+    line.error = LeftoverText(leftover.front(), AllOf(parsers), word);
+    return;
+  }
+  if (parsers.extras.bVersion) {
+    line.command = Command::kVersion;
+    return;
+  }
+  if (!parsers.extras.threads.empty() || app.count("--threads") > 0) {
+    if (!ApplyThreads(parsers.extras.threads, line)) return;
+  }
+  line.operands.insert(line.operands.end(), afterEnd.begin(), afterEnd.end());
+  line.command = word.command;
+  CheckOperands(word, line);
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  std::vector<std::string> words;
-  bool bOptionsEnded = false;
-  Remaining remaining{arguments, 0};
-  while (const std::string* next = remaining.Take()) {
-    const std::string& argument = *next;
-    if (!bOptionsEnded && argument == "--") {
-      bOptionsEnded = true;
-    } else if (!bOptionsEnded && argument.size() > 1 && argument[0] == '-') {
-      if (!ApplyOption(argument, remaining, line)) return line;
-    } else {
-      words.push_back(argument);
-    }
+  Parsers parsers;
+  for (const CommandWord& word : kCommandWords) {
+    parsers.apps.push_back(MakeParser(word, line, parsers.extras));
   }
-  if (line.command == Command::kHelp || line.command == Command::kVersion) return line;
-  if (words.empty()) {
-    line.error = "no command given";
-    return line;
+  std::vector<std::string> words = arguments;
+  const std::size_t at = FindCommandWord(words, parsers, line.error);
+  if (!line.error.empty()) return line;
+  if (at == words.size()) {
+    ParseWithoutCommand(words, line);
+  } else {
+    ParseCommand(std::move(words), at, parsers, line);
   }
-  const auto found = kCommands.find(words.front());
-  if (found == kCommands.end()) {
-    line.error = "unknown command '" + words.front() + "'";
-    return line;
-  }
-  line.command = found->second.command;
-  line.operands.assign(words.begin() + 1, words.end());
-  CheckOperands(found->first, found->second, line);
   return line;
 }
 

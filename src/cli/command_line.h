@@ -1,6 +1,7 @@
 // Parsing the tool's command line. Options may stand anywhere among the
-// operands, as GNU tools accept them; short ones may be bundled ("-qr");
-// "--" ends the options.
+// operands, as GNU tools accept them; short ones may be bundled ("-qv");
+// long ones may be abbreviated while the abbreviation is unique; "--" ends
+// the options.
 #pragma once
 
 #include <string>
@@ -23,13 +24,36 @@ enum class Command {
 struct CommandLine {
   Command command = Command::kNone;
   bool bQuiet = false;
-  bool bRecursive = false;  // backup only
-  unsigned nThreads = 0;    // -T N; 0: every online processor
+  bool bVerbose = false;
+  bool bWindow = false;
+  unsigned nThreads = 0;  // -T N; 0: every online processor
+  // compress, uncompress
+  bool bForce = false;  // also backup
+  bool bStdout = false;
+  std::string output;  // -o NAME
+  // backup
+  bool bRecursive = true;
+  bool bDryRun = false;
+  bool bIgnoreFailedRead = false;
+  std::vector<std::string> excludes;  // --exclude, and those of --exclude-from
+  std::vector<std::string> excludeFiles;
+  // restore
+  bool bKeepOld = false;
+  bool bKeepNewer = false;
+  bool bNoTimes = false;
+  // list
+  bool bLong = false;
+
   std::vector<std::string> operands;
-  std::string error;  // non-empty for a usage error
+  std::string helpText;  // for Command::kHelp
+  std::string error;     // non-empty for a usage error
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The command a mistyped or foreign one most likely meant ("extract":
+// "restore"); empty when none is close.
+std::string ClosestCommand(const std::string& word);
 
 extern const char kUsage[];
 

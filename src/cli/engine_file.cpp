@@ -67,14 +67,16 @@ unsigned ThreadsToUse(unsigned requested) {
   return requested != 0 ? requested : engine::DefaultThreadCount();
 }
 
-bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads) {
+bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
+                        std::optional<std::u16string> target) {
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const platform::WParam size = Size(source);
   EngineOutput output = EngineOutput::kFailed;
   const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
     output = WriteThroughEngine(
-        CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), [&](engine::IByteSink& sink) {
+        target.value_or(CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt)),
+        [&](engine::IByteSink& sink) {
           const auto progress = [size](std::uint64_t consumed) {
             NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
           };
@@ -95,7 +97,8 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads) {
 }
 
 bool DecompressWithEngine(const std::u16string& sourcePath,
-                          std::optional<std::u16string_view> folder, unsigned threads) {
+                          std::optional<std::u16string_view> folder, unsigned threads,
+                          std::optional<std::u16string> target) {
   using Result = engine::CParallelDecompressor::Result;
   Result result = Result::kOk;
   {
@@ -105,18 +108,18 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
     EngineOutput output = EngineOutput::kFailed;
     const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
-      output = WriteThroughEngine(CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder),
-                                  [&](engine::IByteSink& sink) {
-                                    engine::CParallelDecompressor::Options options;
-                                    options.threads = threads;
-                                    options.progress = [size](std::uint64_t consumed) {
-                                      NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
-                                    };
-                                    CFileSource input(source);
-                                    result =
-                                        engine::CParallelDecompressor(options).Run(input, sink);
-                                    return result == Result::kOk;
-                                  });
+      output = WriteThroughEngine(
+          target.value_or(CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder)),
+          [&](engine::IByteSink& sink) {
+            engine::CParallelDecompressor::Options options;
+            options.threads = threads;
+            options.progress = [size](std::uint64_t consumed) {
+              NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+            };
+            CFileSource input(source);
+            result = engine::CParallelDecompressor(options).Run(input, sink);
+            return result == Result::kOk;
+          });
       if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
       if (output == EngineOutput::kFailed && result != Result::kUnusual) {
         NotifyError(codec_texts::kDecompressFailed);
@@ -129,8 +132,8 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     }
   }
   // Beyond the engine's limits: the single-threaded decoder decides, and
-  // writes the target anew.
-  if (result != Result::kUnusual) return false;
+  // writes the target anew; it knows the derived name only.
+  if (result != Result::kUnusual || target) return false;
   CBZip2Codec codec(nullptr);
   return codec.Decompress(sourcePath, folder);
 }

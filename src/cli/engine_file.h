@@ -10,13 +10,14 @@
 
 namespace vorpa::cli {
 
-// Writes `source` + ".bz2".
-bool CompressWithEngine(const std::u16string& source, unsigned threads);
+// Writes `target` (by default `source` + ".bz2").
+bool CompressWithEngine(const std::u16string& source, unsigned threads,
+                        std::optional<std::u16string> target = std::nullopt);
 
-// Writes `folder` + the source's file name, or the source's full path, less
-// the last four characters.
+// Writes `target`; by default `folder` + the source's file name, or the
+// source's full path, less the last four characters.
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
-                          unsigned threads);
+                          unsigned threads, std::optional<std::u16string> target = std::nullopt);
 
 // -T as given, or every online processor.
 unsigned ThreadsToUse(unsigned requested);

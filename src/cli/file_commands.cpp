@@ -1,8 +1,10 @@
 // compress and uncompress: one file after another, through the exports at
 // -T 1 and through the parallel engine above (the same bytes either way).
+// Each operand's output is decided first: nothing is replaced without -f.
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/engine_file.h"
+#include "cli/file_decisions.h"
 #include "interface/arguments.h"
 #include "platform/text.h"
 #include "vorpa.h"
@@ -10,37 +12,58 @@
 namespace vorpa::cli {
 namespace {
 
+constexpr int kFailed = 2;
+
 std::string FailureText(int32_t code) {
   if (code == VORPA_EMPTY_PATH) return "the path is empty";
   return "failed (result " + std::to_string(code) + ")";
 }
 
-int32_t RunOne(Command command, const std::u16string& path, unsigned threads) {
-  if (threads <= 1) {
+int32_t RunOne(const CommandLine& line, const std::u16string& path, const std::u16string& target,
+               unsigned threads) {
+  const bool bCompress = line.command == Command::kCompress;
+  if (threads <= 1 && line.output.empty()) {
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(path.c_str());
-    return command == Command::kCompress ? CompressFile(wide) : UncompressFile(wide);
+    return bCompress ? CompressFile(wide) : UncompressFile(wide);
   }
   // The exports' result codes for the same outcomes.
   if (TrimmedArgument(path.c_str()).empty()) return VORPA_EMPTY_PATH;
-  const bool bDone = command == Command::kCompress
-                         ? CompressWithEngine(path, threads)
-                         : DecompressWithEngine(path, std::nullopt, threads);
+  const bool bDone = bCompress ? CompressWithEngine(path, threads, target)
+                               : DecompressWithEngine(path, std::nullopt, threads, target);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
 }  // namespace
 
 int RunFileCommand(const CommandLine& line) {
+  if (line.bStdout) {  // parsed, not yet written: refused rather than writing a file
+    TellFailure(line.bQuiet, "--stdout", "writing to standard output is not available yet");
+    return kFailed;
+  }
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   const char* verb = line.command == Command::kCompress ? "compress" : "uncompress";
   const unsigned threads = ThreadsToUse(line.nThreads);
   int status = 0;
   for (const auto& operand : line.operands) {
-    progress.Begin(verb, operand);
     const auto path = platform::Utf8ToUtf16(operand);
-    const int32_t result = path ? RunOne(line.command, *path, threads) : VORPA_STEP_2;
-    progress.End(result == VORPA_OK, path ? FailureText(result) : "the name is not valid UTF-8");
+    if (!path) {
+      TellFailure(line.bQuiet, operand, "the name is not valid UTF-8");
+      status = status != 0 ? status : kFailed;
+      continue;
+    }
+    const FileDecision decision = DecideFileOutput(line, *path);
+    if (decision.target.empty()) {
+      if (!line.bQuiet) WriteStderr("vorpa: " + decision.refusal + "\n");
+      status = status != 0 ? status : kFailed;
+      continue;
+    }
+    progress.Begin(verb, operand);
+    const int32_t result = RunOne(line, *path, decision.target, threads);
+    progress.End(result == VORPA_OK, FailureText(result));
+    if (result == VORPA_OK && line.bVerbose && !line.bQuiet) {
+      WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
+    }
     if (result != VORPA_OK && status == 0) status = result;
   }
   return status;

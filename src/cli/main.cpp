@@ -19,7 +19,7 @@ using vorpa::cli::CommandLine;
 
 int Run(const CommandLine& line) {
   switch (line.command) {
-    case Command::kHelp: vorpa::cli::WriteStdout(vorpa::cli::kUsage); return 0;
+    case Command::kHelp: vorpa::cli::WriteStdout(line.helpText); return 0;
     case Command::kVersion: vorpa::cli::WriteStdout("vorpa " VORPA_VERSION "\n"); return 0;
     case Command::kBackup: return vorpa::cli::RunBackup(line);
     case Command::kRestore: return vorpa::cli::RunRestore(line);

@@ -6,6 +6,7 @@
 #include "cli/backup_messages.h"
 #include "cli/console.h"
 #include "cli/engine_ends.h"
+#include "cli/entry_text.h"
 #include "codec/parallel_compressor.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
@@ -58,14 +59,29 @@ bool TellLeftOut(const CBackupPlan& plan, bool bQuiet) {
 
 // The package streamed into the archive's temporary file; raises what the
 // files, the engine or the memory raise.
+// A planned file as people read it: its path below the folder.
+std::string RelativeText(const CBackupPlan& plan, const PlannedFile& file) {
+  return Visible(platform::ShownPathOf(plan.RelativeFolderOf(file) + file.strName));
+}
+
+// What a dry run shows: each file to be stored on standard output.
+void ShowPlan(const CBackupPlan& plan) {
+  std::string listing;
+  for (const PlannedFile& file : plan.GetFiles()) listing += RelativeText(plan, file) + "\n";
+  WriteStdout(listing);
+}
+
 PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& archive,
-                         unsigned threads) {
+                         const StreamingBackupOptions& options) {
+  const unsigned threads = options.nThreads;
   CFileSink fileSink(archive.GetFile());
   const CPackProgress progress(PlannedBytes(plan));
   engine::CParallelCompressor compressor({threads, progress}, fileSink);
   CCompressingSink packageSink(compressor);
-  PlanStoreReport report = StorePlan(plan, packageSink, [](const std::u16string& path, auto) {
+  const bool bVerbose = options.bVerbose && !options.bQuiet;
+  PlanStoreReport report = StorePlan(plan, packageSink, [&](const std::u16string& path, auto) {
     const std::u16string name = platform::FileNameOf(path);
+    if (bVerbose) WriteStderr(Shown(path) + "\n");
     NotifyListeners(WM_TAR_FILE_ADDED, reinterpret_cast<platform::WParam>(name.c_str()), 0);
   });
   compressor.Finish();
@@ -85,11 +101,19 @@ std::string CompressFailure(const std::exception& failure) {
 int BackUpStreaming(const std::u16string& folder, const std::u16string& archivePath,
                     const StreamingBackupOptions& options) {
   CBackupPlan plan;
-  if (!plan.Make(folder, options.bRecurse)) {
+  if (!plan.Make(folder, options.bRecurse, options.exclude)) {
     Tell(options.bQuiet, "vorpa: " + Shown(folder) + ": the folder cannot be walked\n");
     return kFilesLeftOut;
   }
   const bool bLeftOut = TellLeftOut(plan, options.bQuiet);
+  if (plan.GetFiles().empty()) {
+    Tell(options.bQuiet, "vorpa: " + Shown(folder) + ": warning: no file to store\n");
+  }
+  const int planStatus = bLeftOut && !options.bIgnoreFailedRead ? kFilesLeftOut : 0;
+  if (options.bDryRun) {
+    ShowPlan(plan);
+    return planStatus;
+  }
   platform::CReplacingFile archive;
   if (!archive.Create(archivePath, platform::ShareMode::kNone)) {
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": cannot be created: " +
@@ -98,7 +122,7 @@ int BackUpStreaming(const std::u16string& folder, const std::u16string& archiveP
   }
   PlanStoreReport report;
   try {
-    report = Compress(plan, archive, options.nThreads);
+    report = Compress(plan, archive, options);
     archive.Commit();
   } catch (const std::exception& failure) {
     archive.Abandon();

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "package/backup_plan.h"
+
 namespace vorpa::cli {
 
 struct StreamingBackupOptions {
@@ -13,6 +15,9 @@ struct StreamingBackupOptions {
   bool bQuiet = false;
   bool bIgnoreFailedRead = false;  // files left out are warnings: exit 0
   unsigned nThreads = 1;
+  bool bVerbose = false;  // each stored file named on standard error
+  bool bDryRun = false;   // the plan shown on standard output; nothing written
+  CBackupPlan::Exclusion exclude;
 };
 
 // Exit statuses: 0; 2 when a file was left out (unless ignored) or the

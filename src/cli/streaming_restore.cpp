@@ -52,20 +52,44 @@ std::u16string EntryPath(const std::u16string& target, const EntryRecord& head) 
   return platform::WithSeparator(target) + head.strFolder + head.strName;
 }
 
-int ExtractAll(CFile& package, const std::u16string& target, bool bQuiet) {
+// Names what a verbose restore did with an entry, or why it left it.
+void TellFate(const StreamingRestoreOptions& options, EntryFate fate, const std::u16string& path) {
+  if (!options.bVerbose || fate == EntryFate::kNotSelected) return;
+  const char* why = fate == EntryFate::kKeptExisting ? ": exists; left as it is"
+                    : fate == EntryFate::kKeptNewer  ? ": newer than the stored one; left"
+                                                     : "";
+  Tell(options.bQuiet, Shown(path) + why + "\n");
+}
+
+int ExtractAll(CFile& package, const std::u16string& target,
+               const StreamingRestoreOptions& options) {
   package.Seek(0);
   CPackageReader reader(package);
   if (!reader.Start()) return kNoPackage;  // checked before: cannot happen
+  CRestoreSelection selection(options.choice);
   int failed = 0;
   while (reader.HasNext()) {
     const EntryRecord head = reader.NextHead();
+    const std::u16string path = EntryPath(target, head);
+    const EntryFate fate = selection.FateOf(head, path);
+    if (fate != EntryFate::kWrite) {
+      TellFate(options, fate, path);
+      continue;
+    }
     if (auto reason = RestoreEntry(reader, head, package, target)) {
-      Tell(bQuiet, "vorpa: " + Shown(EntryPath(target, head)) + ": " + *reason + "\n");
+      Tell(options.bQuiet, "vorpa: " + Shown(path) + ": " + *reason + "\n");
       ++failed;
+    } else {
+      TellFate(options, fate, path);
     }
   }
+  for (const std::u16string& member : selection.Unmatched()) {
+    Tell(options.bQuiet, "vorpa: " + Shown(member) + ": not found in the archive\n");
+    ++failed;
+  }
   if (!platform::FlushFileSystemOf(target)) {
-    Tell(bQuiet, "vorpa: " + Shown(target) + ": the restored files could not be flushed to disk\n");
+    Tell(options.bQuiet,
+         "vorpa: " + Shown(target) + ": the restored files could not be flushed to disk\n");
     return kEntriesFailed;
   }
   return failed > 0 ? kEntriesFailed : 0;
@@ -91,7 +115,7 @@ int Restore(const std::u16string& archivePath, const std::u16string& target,
                              "nothing restored\n");
     return kNoPackage;
   }
-  return ExtractAll(package, target, options.bQuiet);
+  return ExtractAll(package, target, options);
 }
 
 }  // namespace

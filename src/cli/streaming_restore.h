@@ -8,11 +8,15 @@
 
 #include <string>
 
+#include "cli/restore_selection.h"
+
 namespace vorpa::cli {
 
 struct StreamingRestoreOptions {
   bool bQuiet = false;
   unsigned nThreads = 1;
+  bool bVerbose = false;  // each file written or left named on standard error
+  RestoreChoice choice;
 };
 
 // Exit statuses, those of the restore export: 0; 2 when the archive cannot

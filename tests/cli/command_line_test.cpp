@@ -1,6 +1,8 @@
 // The tool's command line: commands, options anywhere, usage errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cli/command_line.h"
 
 namespace vorpa::cli {
@@ -12,7 +14,7 @@ struct ParseCase {
   Command command;
   bool bQuiet;
   std::vector<std::string> operands;
-  bool bRecursive;
+  bool bNoRecursion;
   bool bUsageError;
   unsigned nThreads = 0;
 };
@@ -27,7 +29,7 @@ TEST_P(ParseTest, Parses) {
   EXPECT_EQ(line.command, c.command);
   EXPECT_EQ(line.bQuiet, c.bQuiet);
   EXPECT_EQ(line.operands, c.operands);
-  EXPECT_EQ(line.bRecursive, c.bRecursive);
+  EXPECT_EQ(line.bRecursive, !c.bNoRecursion);
   EXPECT_EQ(line.nThreads, c.nThreads);
 }
 
@@ -44,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"short_help", {"-h"}, Command::kHelp, false, {}, false, false},
         ParseCase{"version", {"--version"}, Command::kVersion, false, {}, false, false},
         ParseCase{"backup", {"backup", "dir", "out"}, Command::kBackup, false, {"dir", "out"}, false, false},
-        ParseCase{"backup_recursive_after_operands", {"backup", "dir", "out", "-r"}, Command::kBackup, false, {"dir", "out"}, true, false},
-        ParseCase{"backup_recursive_long_between", {"backup", "dir", "--recursive", "out"}, Command::kBackup, false, {"dir", "out"}, true, false},
-        ParseCase{"bundled_short_options", {"-qr", "backup", "dir", "out"}, Command::kBackup, true, {"dir", "out"}, true, false},
+        ParseCase{"backup_recursive_after_operands", {"backup", "dir", "out", "-r"}, Command::kBackup, false, {"dir", "out"}, false, false},
+        ParseCase{"backup_recursive_long_between", {"backup", "dir", "--recursive", "out"}, Command::kBackup, false, {"dir", "out"}, false, false},
+        ParseCase{"bundled_short_options", {"-qr", "backup", "dir", "out"}, Command::kBackup, true, {"dir", "out"}, false, false},
         ParseCase{"restore", {"restore", "a.pak.bz2", "here", "-q"}, Command::kRestore, true, {"a.pak.bz2", "here"}, false, false},
         ParseCase{"list", {"list", "a.pak"}, Command::kList, false, {"a.pak"}, false, false},
         ParseCase{"verify_archive_alone", {"verify", "a.pak.bz2"}, Command::kVerify, false, {"a.pak.bz2"}, false, false},
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"unknown_letter_in_a_bundle", {"-qx", "list", "a"}, Command::kNone, false, {}, false, true},
         ParseCase{"no_file", {"compress", "-q"}, Command::kNone, false, {}, false, true},
         ParseCase{"backup_one_operand", {"backup", "dir"}, Command::kNone, false, {}, false, true},
-        ParseCase{"restore_three_operands", {"restore", "a", "b", "c"}, Command::kNone, false, {}, false, true},
+        ParseCase{"restore_members", {"restore", "a", "b", "c", "d/"}, Command::kRestore, false, {"a", "b", "c", "d/"}, false, false},
+        ParseCase{"restore_one_operand", {"restore", "a"}, Command::kNone, false, {}, false, true},
         ParseCase{"list_two_operands", {"list", "a", "b"}, Command::kNone, false, {}, false, true},
         ParseCase{"verify_no_operand", {"verify"}, Command::kNone, false, {}, false, true},
         ParseCase{"recursive_outside_backup", {"list", "a", "-r"}, Command::kNone, false, {}, false, true},
@@ -79,6 +82,83 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"threads_after_dash_dash_is_an_operand", {"compress", "--", "-T", "2"}, Command::kCompress, false, {"-T", "2"}, false, false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
+
+// The options people reach for, abbreviated as GNU getopt accepts them.
+struct OptionCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  std::function<bool(const CommandLine&)> holds;
+  const char* errorPart = nullptr;  // a usage error that says this
+};
+
+class OptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionTest, Parses) {
+  const auto& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  if (c.errorPart) {
+    EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
+    return;
+  }
+  ASSERT_EQ(line.error, "");
+  EXPECT_TRUE(c.holds(line));
+}
+
+using L = const CommandLine&;
+using Strings = std::vector<std::string>;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionTest,
+    ::testing::Values(
+        OptionCase{"verbose_abbreviated", {"--verb", "list", "a"}, [](L l) { return l.bVerbose; }},
+        OptionCase{"no_recursion_abbreviated", {"backup", "--no-r", "d", "t"}, [](L l) { return !l.bRecursive; }},
+        OptionCase{"recursion_last_wins", {"backup", "--no-recursion", "-r", "d", "t"}, [](L l) { return l.bRecursive; }},
+        OptionCase{"keep_newer_abbreviated", {"restore", "--keep-n", "a", "d"}, [](L l) { return l.bKeepNewer && !l.bKeepOld; }},
+        OptionCase{"keep_ambiguous", {"restore", "--keep", "a", "d"}, nullptr, "ambiguous"},
+        OptionCase{"exclude_ambiguous", {"backup", "--excl", "x", "d", "t"}, nullptr, "ambiguous"},
+        OptionCase{"exclude_exact_beside_a_longer_name", {"backup", "--exclude", "x", "d", "t"}, [](L l) { return l.excludes == Strings{"x"}; }},
+        OptionCase{"threads_abbreviated_with_equals", {"compress", "--thr=3", "a"}, [](L l) { return l.nThreads == 3; }},
+        OptionCase{"threads_abbreviated_before_the_command", {"--thr", "3", "compress", "a"}, [](L l) { return l.nThreads == 3 && l.operands == Strings{"a"}; }},
+        OptionCase{"excludes_repeated_among_operands", {"backup", "d", "--exclude", "*.o", "t", "--exclude=build", "--exclude-f", "list"},
+                   [](L l) { return l.excludes == Strings{"*.o", "build"} && l.excludeFiles == Strings{"list"} && l.operands == Strings{"d", "t"}; }},
+        OptionCase{"bundled_file_options", {"compress", "-vqf", "a"}, [](L l) { return l.bVerbose && l.bQuiet && l.bForce; }},
+        OptionCase{"bundle_ending_in_a_value", {"uncompress", "-fo", "out", "a.tbz2"}, [](L l) { return l.bForce && l.output == "out" && l.operands == Strings{"a.tbz2"}; }},
+        OptionCase{"command_options_before_the_command", {"-f", "compress", "a"}, [](L l) { return l.bForce && l.command == Command::kCompress; }},
+        OptionCase{"output_of_several_files", {"compress", "-o", "x", "a", "b"}, nullptr, "one FILE"},
+        OptionCase{"output_and_stdout", {"compress", "-c", "-o", "x", "a"}, nullptr, "exclude each other"},
+        OptionCase{"stdout", {"uncompress", "--stdout", "a.bz2"}, [](L l) { return l.bStdout; }},
+        OptionCase{"dry_run_and_ignore_abbreviated", {"backup", "--dry", "--ign", "d", "t"}, [](L l) { return l.bDryRun && l.bIgnoreFailedRead; }},
+        OptionCase{"restore_options", {"restore", "-k", "--no-t", "--window", "a", "d", "m"}, [](L l) { return l.bKeepOld && l.bNoTimes && l.bWindow && l.operands.size() == 3; }},
+        OptionCase{"list_long", {"list", "-l", "a"}, [](L l) { return l.bLong; }},
+        OptionCase{"option_of_another_command", {"list", "-f", "a"}, nullptr, "does not apply to list (it is one of compress)"},
+        OptionCase{"unknown_long_option", {"list", "--frobnicate", "a"}, nullptr, "unknown option '--frobnicate'"},
+        OptionCase{"command_help", {"backup", "--help"}, [](L l) { return l.command == Command::kHelp && l.helpText.find("--dry-run") != std::string::npos; }},
+        OptionCase{"help_before_the_command", {"-h", "restore"}, [](L l) { return l.command == Command::kHelp && l.helpText.find("--keep-old-files") != std::string::npos; }},
+        OptionCase{"general_help", {"--help"}, [](L l) { return l.helpText.find("Commands:") != std::string::npos; }},
+        OptionCase{"version_after_a_command", {"list", "--version"}, [](L l) { return l.command == Command::kVersion; }},
+        OptionCase{"tar_word", {"extract", "a", "b"}, nullptr, "did you mean 'restore'?"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+// clang-format on
+
+struct ClosestCase {
+  const char* word;
+  const char* command;
+};
+
+class ClosestTest : public ::testing::TestWithParam<ClosestCase> {};
+
+TEST_P(ClosestTest, NamesTheCommandMeant) {
+  EXPECT_EQ(ClosestCommand(GetParam().word), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosestTest,
+    ::testing::Values(ClosestCase{"extract", "restore"}, ClosestCase{"create", "backup"},
+                      ClosestCase{"ls", "list"}, ClosestCase{"test", "verify"},
+                      ClosestCase{"compres", "compress"}, ClosestCase{"bakcup", "backup"},
+                      ClosestCase{"lsit", "list"}, ClosestCase{"unc", "uncompress"},
+                      ClosestCase{"xyzzy", ""}, ClosestCase{"", ""}),
+    [](const auto& param_info) { return "word_" + std::to_string(param_info.index); });
 
 }  // namespace
 }  // namespace vorpa::cli

@@ -96,7 +96,7 @@ TEST_F(PackageCommandsTest, BackupListAndRestoreANestedTree) {
 }
 
 TEST_F(PackageCommandsTest, FinalSlashesGoAndWithoutRecursionOnlyTheTopLevelIsPacked) {
-  ASSERT_EQ(Tool("-q backup tree/// top"), 0) << m_strErr;
+  ASSERT_EQ(Tool("-q backup --no-recursion tree/// top"), 0) << m_strErr;
   ASSERT_EQ(Tool("list top.pak.bz2"), 0);
   EXPECT_EQ(m_strOut,
             "         6  2026-12-22T18:04:23Z  notes.txt\n"
@@ -189,7 +189,7 @@ TEST_F(PackageCommandsTest, VerifyDecidesAsTheRestoreDoes) {
   fs::create_directories(Native("outside"));
   WriteBytes(Native("outside/v.txt"), "victim");
   ASSERT_EQ(Shell("bzip2 -k " + Q("foreign.pak")), 0);
-  ASSERT_EQ(Tool("restore foreign.pak.bz2 dest"), 4) << m_strErr;
+  ASSERT_EQ(Tool("restore foreign.pak.bz2 dest"), 2) << m_strErr;
   EXPECT_EQ(ReadBytes(Native("dest/sub/x")), "in sub");
   // Then a pipe and a link out where the restore wrote two of the files.
   fs::remove(Native("dest/p.txt"));
@@ -216,7 +216,7 @@ struct StatusCase {
   int status;
 };
 
-TEST_F(PackageCommandsTest, ExitStatusIsTheExportsCodeOr64ForUsage) {
+TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
   ASSERT_EQ(Tool("backup -r tree backup"), 0) << m_strErr;
   const std::string compressed = ReadBytes(Native("backup.pak.bz2"));
   WriteBytes(Native("cut.pak.bz2"), compressed.substr(0, compressed.size() / 2));
@@ -224,11 +224,11 @@ TEST_F(PackageCommandsTest, ExitStatusIsTheExportsCodeOr64ForUsage) {
   ASSERT_EQ(Shell("printf 'QUARNTAR 2.0\\0\\0\\0\\0' | bzip2 > " + Q("other.pak.bz2")), 0);
 
   const StatusCase cases[] = {
-      {"backup tree no-such-folder/backup", 3},  // writing the package
-      {"backup ' ' backup", 1},
+      {"backup tree no-such-folder/backup", 2},  // writing the package
+      {"backup ' ' backup", 2},
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
-      {"restore other.pak.bz2 out", 3},
+      {"restore other.pak.bz2 out", 2},
       {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
       {"backup tree", 64},
       {"backup a b c", 64},
@@ -251,6 +251,79 @@ TEST_F(PackageCommandsTest, ExitStatusIsTheExportsCodeOr64ForUsage) {
     fs::create_directory(Native("tmp"));
   }
 }
+
+// The tool's decisions about what exists already, what a name means and
+// what is selected, each case on its own scratch folder with the tree.
+struct DecisionCase {
+  const char* label;
+  const char* setup;  // shell commands in the scratch folder; VORPA is the tool
+  const char* arguments;
+  int status;
+  std::vector<std::pair<const char*, const char*>> contents;  // file, its bytes after
+  std::vector<const char*> absent;
+  const char* errPart = "";
+  const char* check = "true";  // shell commands that must succeed afterwards
+};
+
+class DecisionTest : public PackageCommandsTest,
+                     public ::testing::WithParamInterface<DecisionCase> {
+ protected:
+  std::string WithTool(const std::string& commands) const {
+    std::string text = commands;
+    for (std::size_t at; (at = text.find("VORPA")) != std::string::npos;) {
+      text.replace(at, 5, std::string("'") + VORPA_TOOL + "'");
+    }
+    return "cd " + Q("") + " && " + text;
+  }
+};
+
+TEST_P(DecisionTest, DoesWhatTheUserMeant) {
+  const DecisionCase& c = GetParam();
+  ASSERT_EQ(Shell(WithTool(c.setup)), 0) << c.setup;
+  EXPECT_EQ(Tool(c.arguments), c.status) << m_strErr;
+  for (const auto& [name, bytes] : c.contents) {
+    EXPECT_EQ(ReadBytes(Native(name)), bytes) << name;
+  }
+  for (const char* name : c.absent) EXPECT_FALSE(fs::exists(Native(name))) << name;
+  EXPECT_NE(m_strErr.find(c.errPart), std::string::npos) << m_strErr;
+  EXPECT_EQ(Shell(WithTool(c.check)), 0) << c.check;
+}
+
+const char kBackedUp[] = "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecisionTest,
+    ::testing::Values(
+        DecisionCase{"compress_keeps_an_existing_output", "echo x > f && echo old > f.bz2", "compress f", 2, {{"f.bz2", "old\n"}}, {}, "f.bz2: exists; not replaced"},
+        DecisionCase{"compress_force_replaces", "echo x > f && echo old > f.bz2", "compress -f f", 0, {}, {}, "", "bzip2 -t f.bz2"},
+        DecisionCase{"compress_of_a_bz2_name", "echo x > g.bz2", "compress g.bz2", 2, {}, {"g.bz2.bz2"}, "already ends in .bz2"},
+        DecisionCase{"compress_of_a_bz2_name_forced", "echo x > g.bz2", "compress -f g.bz2", 0, {}, {}, "", "bzip2 -t g.bz2.bz2"},
+        DecisionCase{"uncompress_of_no_bzip2_data", "echo text > b.bz2 && echo keep > b", "uncompress -f b.bz2", 2, {{"b", "keep\n"}}, {}, "not bzip2 data"},
+        DecisionCase{"uncompress_keeps_an_existing_output", "echo x | bzip2 > u.bz2 && echo old > u", "uncompress u.bz2", 2, {{"u", "old\n"}}, {}, "u: exists"},
+        DecisionCase{"uncompress_without_the_ending", "echo x | bzip2 > doc.tbz2", "uncompress doc.tbz2", 2, {}, {"doc.", "doc"}, "-o NAME"},
+        DecisionCase{"uncompress_with_output", "echo x | bzip2 > doc.tbz2", "uncompress -o doc.txt doc.tbz2", 0, {{"doc.txt", "x\n"}}, {}},
+        DecisionCase{"uncompress_of_an_upper_case_ending", "echo x | bzip2 > UP.BZ2", "uncompress UP.BZ2", 0, {{"UP", "x\n"}}, {}},
+        DecisionCase{"backup_of_a_missing_folder", "true", "backup nosuch x", 2, {}, {"x.pak.bz2"}, "nosuch: cannot be backed up: no such folder"},
+        DecisionCase{"backup_of_a_file", "true", "backup tree/notes.txt x", 2, {}, {"x.pak.bz2"}, "not a folder"},
+        DecisionCase{"backup_into_a_folder_ending_in_a_separator", "mkdir backups", "backup tree backups/", 0, {}, {"backups/.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
+        DecisionCase{"backup_into_an_existing_folder", "mkdir backups", "backup tree backups", 0, {}, {"backups.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
+        DecisionCase{"backup_target_with_its_ending", "true", "backup tree x.pak.bz2", 0, {}, {"x.pak.bz2.pak.bz2"}, "", "test -f x.pak.bz2"},
+        DecisionCase{"backup_to_a_blank_target", "true", "backup tree ' '", 0, {}, {".pak.bz2"}, "", "test -f tree.pak.bz2"},
+        DecisionCase{"backup_keeps_an_existing_archive", "echo old > x.pak.bz2", "backup tree x", 2, {{"x.pak.bz2", "old\n"}}, {}, "x.pak.bz2: exists"},
+        DecisionCase{"backup_storing_nothing_warns", "mkdir empty", "backup empty e", 0, {}, {}, "empty: warning: no file to store"},
+        DecisionCase{"backup_without_recursion", "true", "backup --no-recursion tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q data.bin"},
+        DecisionCase{"backup_excludes_by_name_and_by_folder", "printf 'tief*\\n' > patterns", "backup --exclude '*.txt' --exclude-from patterns tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q '^0 files'"},
+        DecisionCase{"backup_excludes_a_relative_path", "true", "backup --exclude 'Unterordner ä/*.txt' tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q Grüße"},
+        DecisionCase{"dry_run_writes_nothing", "true", "backup --dry-run --exclude tiefer tree x", 0, {}, {"x.pak.bz2"}, "", "grep -qx notes.txt out && ! grep -q data.bin out"},
+        DecisionCase{"restore_selected_members", "VORPA -q backup tree t", "restore t.pak.bz2 r 'Unterordner ä/tiefer/'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä/Grüße.txt"}},
+        DecisionCase{"restore_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r notes.txt nothere", 2, {{"r/notes.txt", "hallo\n"}}, {}, "nothere: not found in the archive"},
+        DecisionCase{"restore_replaces_by_default", kBackedUp, "restore t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
+        DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "notes.txt: exists; left as it is"},
+        DecisionCase{"restore_keeps_newer_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2037-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}},
+        DecisionCase{"restore_replaces_older_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+// clang-format on
 
 }  // namespace
 }  // namespace vorpa::test

@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"cut_in_half", [](const std::string& a, const std::string&) { return a.substr(0, a.size() / 2); }, 2},
         DamageCase{"a_flipped_byte", [](const std::string& a, const std::string&) { std::string b = a; b[b.size() / 2] ^= 0x10; return b; }, 2},
-        DamageCase{"a_package_cut_short", [](const std::string&, const std::string& p) { return Recompressed(p.substr(0, p.size() - 100)); }, 3},
-        DamageCase{"a_package_of_another_version", [](const std::string&, const std::string& p) { std::string q = p; q[11] = '9'; return Recompressed(q); }, 3}),
+        DamageCase{"a_package_cut_short", [](const std::string&, const std::string& p) { return Recompressed(p.substr(0, p.size() - 100)); }, 2},
+        DamageCase{"a_package_of_another_version", [](const std::string&, const std::string& p) { std::string q = p; q[11] = '9'; return Recompressed(q); }, 2}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 

@@ -62,7 +62,7 @@ TEST_F(ToolTest, ExitStatusIsTheFirstFailingResult) {
   EXPECT_EQ(Tool("compress " + Quoted("a")), 0);
   EXPECT_EQ(Shell("bzip2 -t " + Quoted("a.bz2")), 0);
   EXPECT_EQ(Tool("compress " + Quoted("missing") + " " + Quoted("a")), 2);
-  EXPECT_EQ(Tool("uncompress ' '"), 1);
+  EXPECT_EQ(Tool("uncompress ' '"), 2);
   EXPECT_EQ(Tool("frobnicate x"), 64);
   EXPECT_EQ(Tool(""), 64);
   EXPECT_EQ(Tool("--help", ">/dev/null"), 0);
@@ -73,7 +73,7 @@ TEST_F(ToolTest, FailureTextGoesToStderrWhenItIsNoTerminal) {
   const std::string log = Native("log").string();
   EXPECT_EQ(Tool("uncompress " + Quoted("missing.bz2"), "2>'" + log + "'"), 2);
   EXPECT_EQ(ReadBytes(log), "vorpa: " + Native("missing.bz2").string() +
-                                ": Die Quelldatei konnte nicht geöffnet werden ...\n");
+                                ": cannot be opened: No such file or directory\n");
   EXPECT_EQ(Tool("-q uncompress " + Quoted("missing.bz2"), "2>'" + log + "'"), 2);
   EXPECT_EQ(ReadBytes(log), "");
 }
@@ -89,7 +89,7 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line, updated in place";
   EXPECT_GE(std::count(out.begin(), out.end(), '\r'), 2);
 
-  const Outcome quiet = RunOnTerminal({"-q", "uncompress", Native("big.bz2").string()});
+  const Outcome quiet = RunOnTerminal({"-q", "uncompress", "-f", Native("big.bz2").string()});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.output, "");
   EXPECT_TRUE(ReadBytes(Native("big")) == SampleText(20'000'000));
@@ -151,7 +151,7 @@ TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheS
 
   // One thread, so that the call is still running when its archive appears.
   const Outcome backup = InterruptOnTerminal(
-      {"-T", "1", "backup", Native("tree").string(), Native("day").string()}, Native("tmp"),
+      {"-T", "1", "backup", "-f", Native("tree").string(), Native("day").string()}, Native("tmp"),
       [&] { return HoldsTemporaryPaths(m_folder); }, SIGINT);
   EXPECT_EQ(backup.status, 128 + SIGINT);
   ASSERT_FALSE(backup.output.empty());
@@ -178,7 +178,7 @@ TEST_F(ToolTest, AHangUpRemovesTheTemporaryFileAndKeepsTheOldArchive) {
   WriteBytes(Native("big.bz2"), "an older archive");
   std::filesystem::create_directories(Native("tmp"));
   const Outcome compress = InterruptOnTerminal(
-      {"-T", "1", "compress", Native("big").string()}, Native("tmp"),
+      {"-T", "1", "compress", "-f", Native("big").string()}, Native("tmp"),
       [&] { return HoldsTemporaryPaths(m_folder); }, SIGHUP);
   EXPECT_EQ(compress.status, 128 + SIGHUP);
   EXPECT_FALSE(HoldsTemporaryPaths(m_folder));
@@ -201,8 +201,8 @@ TEST_F(ToolTest, NamesWithControlCharactersShowThemAsQuestionMarksInTheProgressL
   std::filesystem::create_directories(Native("tree"));
   WriteBytes(Native("tree/" + name), "alpha");
   const std::vector<std::vector<std::string>> calls{
-      {"compress", Native("tree/" + name).string()},
-      {"backup", Native("tree").string(), Native("day").string()},
+      {"compress", "-f", Native("tree/" + name).string()},
+      {"backup", "-f", Native("tree").string(), Native("day").string()},
       {"restore", Native("day.pak.bz2").string(), Native("restored").string()}};
   for (const auto& call : calls) {
     SCOPED_TRACE(call[0]);
@@ -225,7 +225,7 @@ TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
   const std::string log = Native("log").string();
   for (const std::string threads : {"-T 1", "-T 2", "--threads=8", ""}) {
     WriteBytes(Native("a"), text);
-    EXPECT_EQ(Tool(threads + " compress " + Quoted("a")), 0) << threads;
+    EXPECT_EQ(Tool(threads + " compress -f " + Quoted("a")), 0) << threads;
     EXPECT_TRUE(ReadBytes(Native("a.bz2")) == packed) << threads;
     std::filesystem::remove(Native("a"));
     EXPECT_EQ(Tool(threads + " uncompress " + Quoted("a.bz2")), 0) << threads;
@@ -233,7 +233,8 @@ TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
 
     for (const std::string& damaged : {packed.substr(0, packed.size() - 7), packed + "junk"}) {
       WriteBytes(Native("d.bz2"), damaged);
-      EXPECT_EQ(Tool(threads + " uncompress " + Quoted("d.bz2"), "2>'" + log + "'"), 2) << threads;
+      EXPECT_EQ(Tool(threads + " uncompress -f " + Quoted("d.bz2"), "2>'" + log + "'"), 2)
+          << threads;
       EXPECT_EQ(ReadBytes(log),
                 "vorpa: " + Native("d.bz2").string() + ": Fehler während der Dekomprimierung ...\n")
           << threads;
@@ -254,12 +255,12 @@ TEST_F(ToolTest, TheEngineNamesAndReplacesAsTheCodecDoes) {
   ASSERT_EQ(Shell("bzip2 -9 -k " + Quoted("reference")), 0);
   std::filesystem::create_directories(Native("abcd"));
   std::filesystem::copy_file(Native("reference.bz2"), Native("abcd/xy"));
-  EXPECT_EQ(Tool("-T 4 uncompress " + Quoted("abcd/xy"), "2>/dev/null"), 2);
+  EXPECT_EQ(Tool("-T 4 uncompress " + Quoted("abcd/xy"), "2>/dev/null"), 2) << "no .bz2 ending";
   EXPECT_FALSE(std::filesystem::exists(Native("abc"))) << "nothing beside the folder";
 
   WriteBytes(Native("broken.bz2"), ReadBytes(Native("reference.bz2")).substr(0, 1000));
   WriteBytes(Native("broken"), "kept");
-  EXPECT_EQ(Tool("-T 4 uncompress " + Quoted("broken.bz2"), "2>/dev/null"), 2);
+  EXPECT_EQ(Tool("-T 4 uncompress -f " + Quoted("broken.bz2"), "2>/dev/null"), 2);
   EXPECT_EQ(ReadBytes(Native("broken")), "kept") << "a failed run leaves the old file";
 }
 

@@ -21,7 +21,7 @@ BEGIN {
   rooms["progress"] = "progress notify platform"
   rooms["interface"] = "interface progress codec package notify platform vorpa.h"
   rooms["cli"] = "cli interface progress codec package notify platform vorpa.h"
-  # Outside the platform only these, and bzlib.h in the codec.
+  # Outside the platform only these, bzlib.h in the codec and CLI11 in the cli.
   standard = "algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv " \
     "cfloat charconv chrono cinttypes climits clocale cmath codecvt compare complex concepts " \
     "condition_variable coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib " \
@@ -65,6 +65,7 @@ FNR == 1 {
     header = substr(line, 2, index(line, ">") - 2)
     if (room == "platform" || header in is_standard) next
     if (room == "codec" && header == "bzlib.h") next
+    if (room == "cli" && header == "CLI/CLI.hpp") next
     refuse(room " may not include <" header ">: only standard C++ headers outside platform")
     next
   }

@@ -1,0 +1,75 @@
+#include "cli/file_decisions.h"
+
+#include <array>
+
+#include "cli/backup_messages.h"
+#include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace vorpa::cli {
+namespace {
+
+constexpr std::u16string_view kEnding = u".bz2";
+
+FileDecision Refuse(const std::u16string& path, const std::string& reason) {
+  return {{}, Shown(path) + ": " + reason};
+}
+
+// Empty when `source` opens (and, for `bMagic`, starts as a bzip2 stream does).
+std::string SourceRefusal(const std::u16string& source, bool bMagic) {
+  platform::CFile file;
+  if (!file.OpenForReading(source, platform::ShareMode::kRead)) {
+    return "cannot be opened: " + platform::SystemErrorText(file.LastOpenError());
+  }
+  if (!bMagic) return {};
+  std::array<char, 3> magic{};
+  const std::size_t read = file.Read(magic.data(), magic.size());
+  if (read < magic.size() || magic[0] != 'B' || magic[1] != 'Z' || magic[2] != 'h') {
+    return "not bzip2 data (it does not start with \"BZh\"); nothing written";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char16_t c = name[name.size() - ending.size() + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source) {
+  const bool bCompress = line.command == Command::kCompress;
+  std::u16string target;
+  if (!line.output.empty()) {
+    target = platform::Utf8ToUtf16Lossy(line.output);
+  } else if (bCompress) {
+    if (HasEndingInAnyCase(source, kEnding) && !line.bForce) {
+      return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");
+    }
+    target = source + std::u16string(kEnding);
+  } else if (HasEndingInAnyCase(source, kEnding)) {
+    target = source.substr(0, source.size() - kEnding.size());
+  }
+  if (std::string reason = SourceRefusal(source, !bCompress); !reason.empty()) {
+    return Refuse(source, reason);
+  }
+  if (!bCompress) {
+    if (target.empty()) {
+      return Refuse(source, "the name does not end in .bz2; name the output with -o NAME");
+    }
+  }
+  platform::FileStatus status;
+  if (!line.bStdout && !line.bForce && platform::GetFileStatus(target, status)) {
+    return Refuse(target, "exists; not replaced (-f to replace it)");
+  }
+  return {target, {}};
+}
+
+}  // namespace vorpa::cli

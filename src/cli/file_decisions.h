@@ -1,0 +1,23 @@
+// What compress and uncompress write for one operand, decided before
+// anything is created: the output's name, or why the operand is refused
+// (an existing output without -f, a name already ending in .bz2, an input
+// that is no bzip2 stream, a name an output cannot be derived from).
+#pragma once
+
+#include <string>
+
+#include "cli/command_line.h"
+
+namespace vorpa::cli {
+
+struct FileDecision {
+  std::u16string target;  // empty when refused
+  std::string refusal;    // "PATH: reason", naming the path at fault
+};
+
+FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source);
+
+// Whether `name` ends in `ending` (ASCII letters in any case).
+bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending);
+
+}  // namespace vorpa::cli

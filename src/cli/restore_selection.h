@@ -1,0 +1,36 @@
+// Which entries a restore writes: with MEMBER operands only those paths and
+// what lies below those folders; with -k or --keep-newer-files an entry
+// whose file is there already (or newer there) is left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "package/entry_record.h"
+
+namespace vorpa::cli {
+
+struct RestoreChoice {
+  std::vector<std::u16string> members;  // "/" or "\" between levels
+  bool bKeepOld = false;
+  bool bKeepNewer = false;
+};
+
+enum class EntryFate { kWrite, kNotSelected, kKeptExisting, kKeptNewer };
+
+class CRestoreSelection {
+ public:
+  explicit CRestoreSelection(RestoreChoice choice);
+  // `path` is where the entry would be written.
+  EntryFate FateOf(const EntryRecord& head, const std::u16string& path);
+  // The members that matched no entry.
+  std::vector<std::u16string> Unmatched() const;
+
+ private:
+  bool IsSelected(const EntryRecord& head);
+
+  RestoreChoice m_choice;
+  std::vector<bool> m_matched;
+};
+
+}  // namespace vorpa::cli
