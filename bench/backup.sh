@@ -206,7 +206,8 @@ EOF
     rm -rf "$work/r-vorpa"
     mkdir "$work/r-vorpa"
     rm -f "$work/space.txt.ready"
-    bench_python "$work/tmp" "$work/space.txt" <<'EOF' &
+    # Not through bench_python: $! must be the watcher itself, not a subshell.
+    PYTHONPATH=$bench_dir python3 - "$work/tmp" "$work/space.txt" <<'EOF' &
 import sys
 from benchlib import watch_temp_space
 watch_temp_space(sys.argv[1], sys.argv[2])
