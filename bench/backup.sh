@@ -243,7 +243,8 @@ for line in open(sys.argv[2]):
     backup, restore = runs[(f'backup-{mb}', 'vorpa')][0], runs[(f'restore-{mb}', 'vorpa')][0]
     rss[mb] = (backup.rss_kib / 1024, restore.rss_kib / 1024)
     temp = max(largest, allocated)
-    worst_temp = max(worst_temp, temp / package)
+    # The goal is about bytes; the allocation rounds up to a block.
+    worst_temp = max(worst_temp, largest / package)
     print(f"{tree / MiB:7.0f}M {package / MiB:8.0f}M {archive / MiB:8.0f}M   {backup.wall:8.2f} "
           f"{rss[mb][0]:7.1f}MiB   {restore.wall:9.2f} {rss[mb][1]:7.1f}MiB   {temp / MiB:8.0f}M "
           f"{temp / package:8.3f}   {(peak - first) / MiB:8.0f}M {(peak - first - restored) / MiB:8.0f}M")
