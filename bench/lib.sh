@@ -68,15 +68,16 @@ bench_build_release() {
 }
 
 # bench_tool_from TOOLS...: installs the TOOLS (bench_ensure_tools pairs)
-# and, without a --build-dir, what a build needs; builds the tool in
-# build-bench/ unless build_dir names a tree; sets vorpa to the tool.
+# and, without a --build-dir, what a build needs; builds the tool (and the
+# targets in bench_more_targets) in build-bench/ unless build_dir names a
+# tree; sets vorpa to the tool.
 bench_tool_from() {
   local tools=("$@")
   [ -n "$build_dir" ] || tools+=("${bench_build_tools[@]}")
   bench_ensure_tools "${tools[@]}"
   if [ -z "$build_dir" ]; then
     build_dir=$repo/build-bench
-    bench_build_release "$build_dir" vorpa_tool
+    bench_build_release "$build_dir" vorpa_tool ${bench_more_targets[@]+"${bench_more_targets[@]}"}
   fi
   vorpa=$(cd "$build_dir" && pwd)/vorpa
   [ -x "$vorpa" ] || { bench_log "no tool at $vorpa"; exit 1; }
@@ -120,10 +121,12 @@ bench_record() {
   echo "$round $1 $2 $(cat "$work/time.out")" >>"$results"
 }
 
-# bench_run_rotated FUNCTION...: runs them in an order that turns with the round.
+# bench_run_rotated STEP...: runs them in an order that turns with the
+# round; a step is a function and its arguments, as one word.
 bench_run_rotated() {
   local list=("$@") n=$# i
-  for ((i = 0; i < n; i++)); do "${list[(round + i) % n]}"; done
+  # shellcheck disable=SC2086 # the words of a step are its arguments
+  for ((i = 0; i < n; i++)); do ${list[(round + i) % n]}; done
 }
 
 # bench_describe_machine LOAD_BEFORE: what the figures depend on.

@@ -87,6 +87,7 @@ int ExtractAll(CFile& package, const std::u16string& target,
     Tell(options.bQuiet, "vorpa: " + Shown(member) + ": not found in the archive\n");
     ++failed;
   }
+  package.Close();  // gone before the flush, which would write it out for nothing
   if (!platform::FlushFileSystemOf(target)) {
     Tell(options.bQuiet,
          "vorpa: " + Shown(target) + ": the restored files could not be flushed to disk\n");
