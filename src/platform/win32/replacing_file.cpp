@@ -4,6 +4,7 @@
 // final name that another handle keeps writers out of cannot be replaced.
 #include "platform/replacing_file.h"
 
+#include "platform/beneath_folders.h"
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
@@ -113,6 +114,11 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
     return false;
   }
   return Start(m_file, m_pTarget, native, share, m_nLastOpenError);
+}
+
+bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                                   ShareMode share) {
+  return CreateBeneath(folders.GetTarget(), relative, share);
 }
 
 CReplacingFile::CReplacingFile() = default;
