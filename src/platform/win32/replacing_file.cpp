@@ -125,7 +125,9 @@ CReplacingFile::CReplacingFile() = default;
 
 CReplacingFile::~CReplacingFile() { Abandon(); }
 
-void CReplacingFile::PutInPlace() {
+// Every file is written through as it is put in place: there is no flush of
+// the whole file system to defer to (CanFlushFileSystem).
+void CReplacingFile::PutInPlace(Durability) {
   Target& target = *m_pTarget;
   FinishTemporaryPath(target.strTemporaryPath, [&] {
     if (FileOperationFails(FileOperation::kRename)) {
