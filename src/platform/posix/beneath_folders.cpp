@@ -21,7 +21,8 @@ std::u16string EndedWithSeparator(const std::u16string& folder) {
 
 CBeneathFolders::Held::Held(const std::u16string& target, BeneathWalk walk)
     : strTarget(EndedWithSeparator(target)),
-      strFullTarget(FullPathOf(strTarget)),
+      // Empty: the current folder, which FullPathOf adds to each file's path.
+      strFullTarget(strTarget.empty() ? strTarget : FullPathOf(strTarget)),
       nativeTarget(posix::ToNativePath(target)),
       resolver(walk == BeneathWalk::kFastest ? posix::LevelResolver::kOpenat2
                                              : posix::LevelResolver::kLevelByLevel) {}

@@ -24,7 +24,7 @@ struct CBeneathFolders::Held {
   bool OpenParent(const std::u16string& relative, posix::BeneathParent& parent);
 
   std::u16string strTarget;      // as given, with a separator
-  std::u16string strFullTarget;  // its full path, with a separator
+  std::u16string strFullTarget;  // its full path, with a separator (empty stays empty)
   std::optional<std::string> nativeTarget;
   posix::CPosixDescriptor targetFolder;
   posix::LevelResolver resolver;
