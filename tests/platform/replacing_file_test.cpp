@@ -111,12 +111,13 @@ TEST_F(ReplacingFileTest, BeneathAFolderTheFileIsPutInPlaceThere) {
 }
 
 TEST_F(ReplacingFileTest, BeneathNoFolderIsBeneathTheCurrentOne) {
-  const auto previous = std::filesystem::current_path();
+  struct CurrentFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    ~CurrentFolder() { std::filesystem::current_path(previous); }
+  } kept;
   std::filesystem::current_path(m_folder);
   CReplacingFile file;
-  const bool bCreated = file.CreateBeneath(u"", u"f", ShareMode::kReadWrite);
-  std::filesystem::current_path(previous);
-  ASSERT_TRUE(bCreated);
+  ASSERT_TRUE(file.CreateBeneath(u"", u"f", ShareMode::kReadWrite));
   EXPECT_EQ(file.GetFilePath(), platform::FullPathOf(Path("f")));
   file.Commit();
   EXPECT_EQ(ReadBytes(Native("f")), "");
