@@ -29,14 +29,15 @@ void Tell(bool bQuiet, const std::string& line) {
 
 // One entry into place; the reason when it could not be written.
 std::optional<std::string> RestoreEntry(CPackageReader& reader, const EntryRecord& head,
-                                        CFile& package, const std::u16string& target) {
+                                        CFile& package, const std::u16string& target,
+                                        platform::CBeneathFolders& folders) {
   if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target)) return std::nullopt;
   int osError = 0;
   const std::uint64_t offset = reader.ContentsOffset();
   const std::uint64_t size = reader.ContentsLeft();
   try {
     const ExtractRefusal refusal = ExtractFile(
-        {target, head.strName, head.strFolder, true, platform::Durability::kDeferred},
+        {target, head.strName, head.strFolder, true, platform::Durability::kDeferred, &folders},
         [&](CFile& file) { file.CopyFrom(package, offset, size); }, osError);
     if (refusal == ExtractRefusal::kOutside) return "leads outside the folder; not written";
     if (refusal == ExtractRefusal::kNotCreated) {
@@ -68,6 +69,7 @@ int ExtractAll(CFile& package, const std::u16string& target,
   if (!reader.Start()) return kNoPackage;  // checked before: cannot happen
   CRestoreSelection selection(options.choice);
   int failed = 0;
+  platform::CBeneathFolders folders(platform::WithSeparator(target));
   while (reader.HasNext()) {
     const EntryRecord head = reader.NextHead();
     const std::u16string path = EntryPath(target, head);
@@ -76,7 +78,7 @@ int ExtractAll(CFile& package, const std::u16string& target,
       TellFate(options, fate, path);
       continue;
     }
-    if (auto reason = RestoreEntry(reader, head, package, target)) {
+    if (auto reason = RestoreEntry(reader, head, package, target, folders)) {
       Tell(options.bQuiet, "vorpa: " + Shown(path) + ": " + *reason + "\n");
       ++failed;
     } else {

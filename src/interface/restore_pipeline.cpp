@@ -4,7 +4,9 @@
 #include "interface/pipeline_step.h"
 #include "interface/temporary_package.h"
 #include "package/tar_archive.h"
+#include "platform/beneath_folders.h"
 #include "platform/dialog.h"
+#include "platform/path.h"
 #include "platform/system.h"
 #include "progress/progress_dlg.h"
 
@@ -15,9 +17,9 @@ constexpr std::uint32_t kFailureTextPause = 1000;
 
 // One entry: skipped, extracted, or failed. A failure raised while the
 // entry is looked for or written fails that entry alone.
-bool RestoreEntry(const CTarEntry& entry, const std::u16string& target) {
+bool RestoreEntry(const CTarEntry& entry, platform::CBeneathFolders& target) {
   try {
-    return IsImageAlreadyThere(entry, target) || entry.Extract(target, true);
+    return IsImageAlreadyThere(entry, target.GetTarget()) || entry.Extract(target, true);
   } catch (...) {
     return false;
   }
@@ -25,9 +27,11 @@ bool RestoreEntry(const CTarEntry& entry, const std::u16string& target) {
 
 std::vector<std::u16string> ExtractAll(const CTarArchive& archive, const std::u16string& target) {
   std::vector<std::u16string> failed;
+  // The target is opened once; each entry's folders are resolved beneath it.
+  platform::CBeneathFolders folders(platform::WithSeparator(target));
   for (int i = 0; i < archive.GetCount(); ++i) {
     const CTarEntry& entry = archive.GetAt(i);
-    if (!RestoreEntry(entry, target)) {
+    if (!RestoreEntry(entry, folders)) {
       failed.push_back(entry.GetName());
       platform::ErrorBeep();
     }

@@ -19,9 +19,7 @@ std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
 }
 
 void CreateFoldersBeneath(const std::u16string& base, const std::u16string& folder) {
-  const std::size_t last = folder.rfind(platform::kSeparator);
-  if (last != std::u16string::npos && last > 0) CreateFoldersBeneath(base, folder.substr(0, last));
-  if (!folder.empty()) platform::CreateFolderBeneath(base, folder);
+  platform::CBeneathFolders(base).CreateFolders(folder);
 }
 
 ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& write,
@@ -29,11 +27,13 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
   osError = 0;
   const auto relative = PlacedPathOf(request.name, request.folder);
   if (!relative) return ExtractRefusal::kOutside;
-  const std::u16string base = platform::WithSeparator(request.target);
-  if (request.bCreateFolders) CreateFoldersBeneath(base, request.folder);
+  std::optional<platform::CBeneathFolders> own;
+  platform::CBeneathFolders& folders =
+      request.pFolders ? *request.pFolders : own.emplace(platform::WithSeparator(request.target));
+  if (request.bCreateFolders) folders.CreateFolders(request.folder);
 
   platform::CReplacingFile file;
-  if (!file.CreateBeneath(base, *relative, platform::ShareMode::kReadWrite)) {
+  if (!file.CreateBeneath(folders, *relative, platform::ShareMode::kReadWrite)) {
     osError = file.LastOpenError();
     return ExtractRefusal::kNotCreated;
   }

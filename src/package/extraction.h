@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "platform/replacing_file.h"
 
@@ -30,6 +31,9 @@ struct ExtractRequest {
   const std::u16string& folder;
   bool bCreateFolders;
   platform::Durability durability = platform::Durability::kEachFile;
+  // The target held for a whole restore (its target is `target`); null: one
+  // is opened for this file alone.
+  platform::CBeneathFolders* pFolders = nullptr;
 };
 
 // Puts the file's contents into the temporary file; raises what writing raises.

@@ -5,6 +5,7 @@
 #include "package/archive_stream.h"
 #include "package/entry_record.h"
 #include "package/extraction.h"
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
@@ -112,10 +113,20 @@ std::optional<std::u16string> CTarEntry::PlacedPath() const {
 
 bool CTarEntry::Extract(const std::u16string& target, bool bCreateFolders) const {
   try {
+    platform::CBeneathFolders folders(WithSeparator(target));
+    return Extract(folders, bCreateFolders);
+  } catch (...) {  // no memory for the hold
+    return false;
+  }
+}
+
+bool CTarEntry::Extract(platform::CBeneathFolders& target, bool bCreateFolders) const {
+  try {
     if (m_nSize > 0 && !m_pData) return false;
     int osError = 0;
     const ExtractRefusal refusal = ExtractFile(
-        {target, m_strName, m_strFolder, bCreateFolders},
+        {target.GetTarget(), m_strName, m_strFolder, bCreateFolders,
+         platform::Durability::kEachFile, &target},
         [&](platform::CFile& file) {
           if (m_nSize > 0) file.Write(m_pData.get(), static_cast<std::size_t>(m_nSize));
         },

@@ -13,6 +13,9 @@
 #include "package/package_time.h"
 
 namespace vorpa {
+namespace platform {
+class CBeneathFolders;
+}
 
 class CArchiveStream;
 
@@ -46,6 +49,8 @@ class CTarEntry {
   // are missing, when the file would not lie inside `target`, or when it
   // cannot be created, written, flushed or put in place.
   bool Extract(const std::u16string& target, bool bCreateFolders) const;
+  // The same below a target held for a whole restore.
+  bool Extract(platform::CBeneathFolders& target, bool bCreateFolders) const;
 
   // The path below a target folder that Extract writes the entry to (the
   // folder, a separator unless it is empty or ends with one, the name);

@@ -1,12 +1,13 @@
 // A test seam of the file layer: the N-th file operation of one kind fails
 // as the system would let it fail (an open gives false; a read, write, flush
-// close or rename raises CFileException; a removal gives false), and a count of the
-// open handles shows that every path closes what it opened.
+// close or rename raises CFileException; a removal or a folder creation gives
+// false), and a count of the open handles shows that every path closes what
+// it opened.
 #pragma once
 
 namespace vorpa::platform {
 
-enum class FileOperation { kOpen, kRead, kWrite, kFlush, kClose, kRemove, kRename };
+enum class FileOperation { kOpen, kRead, kWrite, kFlush, kClose, kRemove, kRename, kCreateFolder };
 
 class CScopedFileFault {
  public:

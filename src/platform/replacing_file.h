@@ -17,6 +17,8 @@
 
 namespace vorpa::platform {
 
+class CBeneathFolders;
+
 // When the file's bytes and its rename reach the disk. kDeferred leaves both
 // to the caller's FlushFileSystemOf where the platform has one
 // (CanFlushFileSystem); elsewhere every file is flushed as it is put in
@@ -43,6 +45,8 @@ class CReplacingFile {
   // Whatever is at the final name but a folder (a link, a pipe, a hard link
   // to a file elsewhere) is replaced whole, never opened.
   bool CreateBeneath(const std::u16string& folder, const std::u16string& relative, ShareMode share);
+  // The same beneath a target held for a whole restore.
+  bool CreateBeneath(CBeneathFolders& folders, const std::u16string& relative, ShareMode share);
 
   int LastOpenError() const { return m_nLastOpenError; }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file_faults.h"
+#include "platform/path.h"
 #include "platform/replacing_file.h"
 #include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
@@ -107,6 +108,19 @@ TEST_F(ReplacingFileTest, BeneathAFolderTheFileIsPutInPlaceThere) {
   file.Commit();
   EXPECT_EQ(ReadBytes(Native("target/sub/f")), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Native("target/sub")), {}), 1);
+}
+
+TEST_F(ReplacingFileTest, BeneathNoFolderIsBeneathTheCurrentOne) {
+  struct CurrentFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    ~CurrentFolder() { std::filesystem::current_path(previous); }
+  } kept;
+  std::filesystem::current_path(m_folder);
+  CReplacingFile file;
+  ASSERT_TRUE(file.CreateBeneath(u"", u"f", ShareMode::kReadWrite));
+  EXPECT_EQ(file.GetFilePath(), platform::FullPathOf(Path("f")));
+  file.Commit();
+  EXPECT_EQ(ReadBytes(Native("f")), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
+#include "platform/posix/beneath_folders.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/file_backend.h"
 #include "platform/posix/native_path.h"
@@ -243,27 +244,28 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
 
 bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16string& relative,
                                    ShareMode share) {
+  CBeneathFolders folders(folder);
+  return CreateBeneath(folders, relative, share);
+}
+
+bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                                   ShareMode share) {
   Abandon();
-  std::u16string base = folder;
-  if (!base.empty() && base.back() != kSeparator && base.back() != u'/') base += kSeparator;
-  m_strPath = FullPathOf(base + relative);
-  const auto nativeFolder = posix::ToNativePath(folder);
-  const auto nativeRelative = posix::ToNativePath(relative);
-  if (!nativeFolder || !nativeRelative) {
-    m_nLastOpenError = ENOENT;
-    return false;
-  }
+  auto& held = folders.GetHeld();
+  m_strPath = FullPathOf(held.strFullTarget + relative);
+  posix::BeneathParent parent;
+  const bool bResolved = held.OpenParent(relative, parent);
+  const int error = errno;
   if (FileOperationFails(FileOperation::kOpen)) {
     m_nLastOpenError = EIO;
     return false;
   }
-  posix::BeneathParent parent;
-  if (!posix::OpenParentBeneath(*nativeFolder, *nativeRelative, parent)) {
-    m_nLastOpenError = errno;
+  if (!bResolved) {
+    m_nLastOpenError = error;
     return false;
   }
-  OpenedFolder held{std::move(parent.folder), std::move(parent.strLeaf), FolderOf(m_strPath)};
-  return StartIn(m_file, m_pTarget, std::move(held), m_strPath, true, share, m_nLastOpenError);
+  OpenedFolder opened{std::move(parent.folder), std::move(parent.strLeaf), FolderOf(m_strPath)};
+  return StartIn(m_file, m_pTarget, std::move(opened), m_strPath, true, share, m_nLastOpenError);
 }
 
 CReplacingFile::CReplacingFile() = default;

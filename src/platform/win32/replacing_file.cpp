@@ -4,6 +4,7 @@
 // final name that another handle keeps writers out of cannot be replaced.
 #include "platform/replacing_file.h"
 
+#include "platform/beneath_folders.h"
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
@@ -115,12 +116,17 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
   return Start(m_file, m_pTarget, native, share, m_nLastOpenError);
 }
 
+bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                                   ShareMode share) {
+  return CreateBeneath(folders.GetTarget(), relative, share);
+}
+
 CReplacingFile::CReplacingFile() = default;
 
 CReplacingFile::~CReplacingFile() { Abandon(); }
 
-// Written through whatever the durability asked: Win32 has no flush of a
-// whole file system to defer to.
+// Every file is written through as it is put in place: there is no flush of
+// the whole file system to defer to (CanFlushFileSystem).
 void CReplacingFile::PutInPlace(Durability) {
   Target& target = *m_pTarget;
   FinishTemporaryPath(target.strTemporaryPath, [&] {
