@@ -20,9 +20,8 @@ struct StreamingBackupOptions {
   CBackupPlan::Exclusion exclude;
 };
 
-// Exit statuses: 0; 2 when a file was left out (unless ignored) or the
-// folder cannot be walked; 3 when the archive cannot be written; 4 when
-// compressing fails.
+// Results (the command exits 2 for any but 0): 0; 2 when a file was left out (unless ignored) or
+// the folder cannot be walked; 3 when the archive cannot be written; 4 when compressing fails.
 int BackUpStreaming(const std::u16string& folder, const std::u16string& archive,
                     const StreamingBackupOptions& options);
 

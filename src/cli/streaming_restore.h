@@ -19,9 +19,9 @@ struct StreamingRestoreOptions {
   RestoreChoice choice;
 };
 
-// Exit statuses, those of the restore export: 0; 2 when the archive cannot
-// be read or decompressed; 3 when it holds no valid package; 4 when an entry
-// could not be written (each is named) or the files could not be flushed.
+// Results, those of the restore export (the command exits 2 for any but 0): 0; 2 when the archive
+// cannot be read or decompressed; 3 when it holds no valid package; 4 when an entry could not be
+// written (each is named) or the files could not be flushed.
 int RestoreStreaming(const std::u16string& archive, const std::u16string& folder,
                      const StreamingRestoreOptions& options);
 
