@@ -144,6 +144,9 @@ struct IdentityCase {
   Bytes (*make)();
 };
 
+// CTest names each case after what PrintTo says, not the raw bytes.
+void PrintTo(const IdentityCase& c, std::ostream* out) { *out << c.label; }
+
 Bytes Empty() { return {}; }
 Bytes OneByte() { return {0x41}; }
 Bytes BlockExactlyFull() {
@@ -211,6 +214,10 @@ struct RunCase {
   std::size_t length;
   int offset;
 };
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+  *out << "run of " << c.length << " at " << c.offset;
+}
 
 class RunAtBoundaryTest : public ::testing::TestWithParam<RunCase> {};
 
