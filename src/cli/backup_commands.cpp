@@ -134,6 +134,7 @@ int RunRestore(const CommandLine& line) {
   StreamingRestoreOptions options;
   options.bQuiet = line.bQuiet;
   options.bVerbose = line.bVerbose;
+  options.bApplyTimes = !line.bNoTimes;
   options.nThreads = ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
   options.choice.bKeepNewer = line.bKeepNewer;
