@@ -78,17 +78,19 @@ unsigned ThreadsToUse(unsigned requested) {
 }
 
 bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
-                        const EngineTarget& target) {
+                        const EngineTarget& target, const ProgressFeed& feed) {
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const platform::WParam size = Size(source);
+  const std::uint64_t length = source.GetLength();
   EngineOutput output = EngineOutput::kFailed;
   const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
     output =
         WriteTarget(target, CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), source,
                     [&](engine::IByteSink& sink) {
-                      const auto progress = [size](std::uint64_t consumed) {
+                      const auto progress = [&](std::uint64_t consumed) {
                         NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
+                        if (feed) feed(consumed, length);
                       };
                       engine::CParallelCompressor compressor({threads, progress}, sink);
                       const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
@@ -108,13 +110,14 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
 
 bool DecompressWithEngine(const std::u16string& sourcePath,
                           std::optional<std::u16string_view> folder, unsigned threads,
-                          const EngineTarget& target) {
+                          const EngineTarget& target, const ProgressFeed& feed) {
   using Result = engine::CParallelDecompressor::Result;
   Result result = Result::kOk;
   {
     CFile source;
     if (!OpenSource(source, sourcePath)) return false;
     const platform::WParam size = Size(source);
+    const std::uint64_t length = source.GetLength();
     NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
     EngineOutput output = EngineOutput::kFailed;
     const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
@@ -122,8 +125,9 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
                            source, [&](engine::IByteSink& sink) {
                              engine::CParallelDecompressor::Options options;
                              options.threads = threads;
-                             options.progress = [size](std::uint64_t consumed) {
+                             options.progress = [&](std::uint64_t consumed) {
                                NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+                               if (feed) feed(consumed, length);
                              };
                              CFileSource input(source);
                              result = engine::CParallelDecompressor(options).Run(input, sink);

@@ -4,6 +4,8 @@
 // decoder finds beyond its limits goes to CBZip2Codec instead.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +21,19 @@ struct EngineTarget {
   bool bStandardOutput = false;
 };
 
+// Bytes of the source consumed and its full size, 64-bit, beside the
+// notifications' 32-bit counts.
+using ProgressFeed = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Writes the target (by default `source` + ".bz2").
 bool CompressWithEngine(const std::u16string& source, unsigned threads,
-                        const EngineTarget& target = {});
+                        const EngineTarget& target = {}, const ProgressFeed& feed = {});
 
 // Writes the target; by default `folder` + the source's file name, or the
 // source's full path, less the last four characters.
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
-                          unsigned threads, const EngineTarget& target = {});
+                          unsigned threads, const EngineTarget& target = {},
+                          const ProgressFeed& feed = {});
 
 // The times and mode of the file at `path`, for an output the library's
 // codec writes; nullopt when it cannot be opened.

@@ -5,6 +5,7 @@
 #include "cli/console.h"
 #include "cli/engine_file.h"
 #include "cli/file_decisions.h"
+#include "cli/progress_words.h"
 #include "interface/arguments.h"
 #include "platform/file_stamp.h"
 #include "platform/standard_output.h"
@@ -22,7 +23,7 @@ std::string FailureText(int32_t code) {
 }
 
 int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDecision& decision,
-               unsigned threads) {
+               unsigned threads, CProgressLine& progress) {
   const bool bCompress = line.command == Command::kCompress;
   if (threads <= 1 && line.output.empty() && !decision.bStandardOutput) {
     const auto stamp = StampOf(path);  // before the codec's reads move the access time
@@ -36,8 +37,12 @@ int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDe
   EngineTarget target;
   target.bStandardOutput = decision.bStandardOutput;
   if (!line.output.empty()) target.path = decision.target;
-  const bool bDone = bCompress ? CompressWithEngine(path, threads, target)
-                               : DecompressWithEngine(path, std::nullopt, threads, target);
+  const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
+  const ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
+    progress.Show(phase, done, total);
+  };
+  const bool bDone = bCompress ? CompressWithEngine(path, threads, target, feed)
+                               : DecompressWithEngine(path, std::nullopt, threads, target, feed);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
@@ -69,7 +74,7 @@ int RunFileCommand(const CommandLine& line) {
       continue;
     }
     progress.Begin(verb, operand);
-    const int32_t result = RunOne(line, *path, decision, threads);
+    const int32_t result = RunOne(line, *path, decision, threads, progress);
     progress.End(result == VORPA_OK, FailureText(result));
     if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
       WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");

@@ -83,8 +83,8 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   const Outcome outcome = RunOnTerminal({"compress", Native("big").string()});
   EXPECT_EQ(outcome.status, 0);
   const std::string& out = outcome.output;
-  EXPECT_NE(out.find("Datei wird gepackt ..."), std::string::npos) << out;
-  EXPECT_NE(out.find("100% Datei wurde gepackt."), std::string::npos) << out;
+  EXPECT_NE(out.find("% compressing"), std::string::npos) << out;
+  EXPECT_NE(out.find("100% compressed"), std::string::npos) << out;
   EXPECT_EQ(out.back(), '\n');
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line, updated in place";
   EXPECT_GE(std::count(out.begin(), out.end(), '\r'), 2);
@@ -235,8 +235,8 @@ TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
       WriteBytes(Native("d.bz2"), damaged);
       EXPECT_EQ(Tool(threads + " uncompress -f " + Quoted("d.bz2"), "2>'" + log + "'"), 2)
           << threads;
-      EXPECT_EQ(ReadBytes(log),
-                "vorpa: " + Native("d.bz2").string() + ": Fehler während der Dekomprimierung ...\n")
+      EXPECT_EQ(ReadBytes(log), "vorpa: " + Native("d.bz2").string() +
+                                    ": decompressing failed (damaged or truncated data)\n")
           << threads;
     }
   }
