@@ -344,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"restore_applies_the_stored_times", "VORPA -q backup tree t", "restore t.pak.bz2 r", 0, {}, {}, "", "test \"$(stat -c '%Y %X' 'r/Unterordner ä/tiefer/data.bin')\" = \"981173106 981173106\" && test $(stat -c %Y r/notes.txt) = 1797962663"},
         DecisionCase{"restore_without_times", "VORPA -q backup tree t", "restore --no-times t.pak.bz2 r", 0, {}, {}, "", "test $(stat -c %Y 'r/Unterordner ä/tiefer/data.bin') -gt 1600000000"},
         DecisionCase{"restore_leaves_an_unknown_time", kUnknownTimeBackedUp, "restore t.pak.bz2 s", 0, {{"s/notes.txt", "hallo\n"}}, {}, "", "test $(stat -c %Y s/notes.txt) -gt 1600000000"},
+        DecisionCase{"window_without_a_display_backs_up_all_the_same", "true", "--window backup tree x", 0, {}, {}, "", "test -f x.pak.bz2"},
         // list -l: the three times in local time, "unknown" for -1.
         DecisionCase{"long_listing_in_local_time", "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup --no-recursion tree t", "list -l t.pak.bz2", 0, {}, {}, "", "TZ=CET-1 VORPA list -l t.pak.bz2 > l && grep -qE '^ +6  unknown {14}unknown {14}[0-9-]{10} [0-9:]{8}  notes.txt$' l && VORPA -q backup tree u && TZ=CET-1 VORPA list -l u.pak.bz2 | grep -q '  2001-02-03 05:05:06  2001-02-03 05:05:06  ' && TZ=UTC VORPA list --long u.pak.bz2 | grep -q '2001-02-03 04:05:06'"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });

@@ -140,6 +140,28 @@ Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
   return outcome;
 }
 
+TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
+  std::filesystem::create_directories(Native("tree"));
+  WriteBytes(Native("tree/first.txt"), SampleText(3'000'000));
+  WriteBytes(Native("tree/second.txt"), SampleText(1'000));
+  ASSERT_EQ(Tool("-q backup " + Quoted("tree") + " " + Quoted("day")), 0);
+  ASSERT_EQ(Tool("-q compress " + Quoted("tree/first.txt")), 0);
+
+  const Outcome uncompress =
+      RunOnTerminal({"uncompress", "-c", Native("tree/first.txt.bz2").string()});
+  EXPECT_EQ(uncompress.status, 0);
+  EXPECT_NE(uncompress.output.find("% decompressing"), std::string::npos) << uncompress.output;
+  EXPECT_NE(uncompress.output.find("100% decompressed"), std::string::npos);
+
+  const Outcome restore =
+      RunOnTerminal({"restore", Native("day.pak.bz2").string(), Native("restored").string()});
+  EXPECT_EQ(restore.status, 0);
+  EXPECT_NE(restore.output.find("writing files: "), std::string::npos) << restore.output;
+  EXPECT_EQ(restore.output.find("Datei"), std::string::npos)
+      << "the library's words stay in its window";
+  EXPECT_EQ(restore.output.back(), '\n');
+}
+
 TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheSignal) {
   std::filesystem::create_directories(Native("tmp"));
   std::filesystem::create_directories(Native("tree"));
