@@ -52,7 +52,7 @@ _vorpa() {
         --ignore-failed-read --dry-run"
       ;;
     restore) options="-k --keep-old-files --keep-newer-files --no-times" ;;
-    list) options="-l" ;;
+    list) options="-l --long" ;;
     verify) options="" ;;
   esac
   if [[ $cur == -* ]]; then

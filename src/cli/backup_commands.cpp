@@ -17,10 +17,17 @@
 #include "cli/streaming_restore.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
+#include "progress/progress_dlg.h"
 #include "vorpa.h"
 
 namespace vorpa::cli {
 namespace {
+
+// --window: the library's window beside the line, fed by the same
+// notifications, when a display is there; never with -q.
+void ShowWindowIfAsked(const CommandLine& line, CProgressDlg& window) {
+  if (line.bWindow && !line.bQuiet) window.Create();
+}
 
 std::string RestoreFailure(int32_t code) {
   switch (code) {
@@ -109,6 +116,8 @@ int RunBackup(const CommandLine& line) {
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   progress.Begin("backup", folderText);
+  CProgressDlg window;
+  ShowWindowIfAsked(line, window);
   const int result = BackUpStreaming(trimmed, archive, options);
   progress.End(result == 0, "the backup is incomplete");
   return result == 0 ? 0 : kFailed;
@@ -134,12 +143,15 @@ int RunRestore(const CommandLine& line) {
   StreamingRestoreOptions options;
   options.bQuiet = line.bQuiet;
   options.bVerbose = line.bVerbose;
+  options.bApplyTimes = !line.bNoTimes;
   options.nThreads = ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
   options.choice.bKeepNewer = line.bKeepNewer;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
   }
+  CProgressDlg window;
+  ShowWindowIfAsked(line, window);
   const int result = RestoreStreaming(platform::Trim(*archive), target, options);
   progress.End(result == 0, RestoreFailure(result));
   return result == 0 ? 0 : kFailed;

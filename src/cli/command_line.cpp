@@ -44,7 +44,7 @@ const char kUsage[] =
     "  -k, --keep-old-files      restore: leave existing files as they are\n"
     "      --keep-newer-files    restore: leave existing files newer than the stored\n"
     "      --no-times            restore: do not apply the stored times\n"
-    "  -l                        list: the stored times, in local time\n"
+    "  -l, --long                list: the three stored times, in local time\n"
     "  -h, --help                show this help (or a command's) and exit\n"
     "      --version             show the version and exit\n"
     "\n"
@@ -132,7 +132,9 @@ std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line,
     case Command::kUncompress: AddFileOptions(*app, line); break;
     case Command::kBackup: AddBackupOptions(*app, line); break;
     case Command::kRestore: AddRestoreOptions(*app, line); break;
-    case Command::kList: app->add_flag("-l", line.bLong, "the stored times, in local time"); break;
+    case Command::kList:
+      app->add_flag("-l,--long", line.bLong, "the stored times, in local time");
+      break;
     default: break;
   }
   app->add_option("operands", line.operands, word.operandsText)->type_name("");

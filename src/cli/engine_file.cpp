@@ -61,6 +61,16 @@ bool Guarded(const char16_t* failure, Work work) {
   return false;
 }
 
+// The file target gets what the source carries beside its bytes.
+EngineOutput WriteTarget(const EngineTarget& target, const std::u16string& derived,
+                         const CFile& source, const Producer& produce) {
+  if (target.bStandardOutput) return WriteToStandardOutput(produce);
+  platform::FileStamp stamp;
+  const bool bStamped = platform::ReadFileStamp(source, stamp);  // before reading moves its times
+  return WriteThroughEngine(target.path.value_or(derived),
+                            bStamped ? std::optional(stamp) : std::nullopt, produce);
+}
+
 }  // namespace
 
 unsigned ThreadsToUse(unsigned requested) {
@@ -68,26 +78,28 @@ unsigned ThreadsToUse(unsigned requested) {
 }
 
 bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
-                        std::optional<std::u16string> target) {
+                        const EngineTarget& target, const ProgressFeed& feed) {
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const platform::WParam size = Size(source);
+  const std::uint64_t length = source.GetLength();
   EngineOutput output = EngineOutput::kFailed;
   const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
-    output = WriteThroughEngine(
-        target.value_or(CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt)),
-        [&](engine::IByteSink& sink) {
-          const auto progress = [size](std::uint64_t consumed) {
-            NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
-          };
-          engine::CParallelCompressor compressor({threads, progress}, sink);
-          const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
-          for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
-            compressor.Write(buffer.get(), read);
-          }
-          compressor.Finish();
-          return true;
-        });
+    output =
+        WriteTarget(target, CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), source,
+                    [&](engine::IByteSink& sink) {
+                      const auto progress = [&](std::uint64_t consumed) {
+                        NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
+                        if (feed) feed(consumed, length);
+                      };
+                      engine::CParallelCompressor compressor({threads, progress}, sink);
+                      const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+                      for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
+                        compressor.Write(buffer.get(), read);
+                      }
+                      compressor.Finish();
+                      return true;
+                    });
     return output == EngineOutput::kWritten;
   });
   if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
@@ -98,28 +110,29 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
 
 bool DecompressWithEngine(const std::u16string& sourcePath,
                           std::optional<std::u16string_view> folder, unsigned threads,
-                          std::optional<std::u16string> target) {
+                          const EngineTarget& target, const ProgressFeed& feed) {
   using Result = engine::CParallelDecompressor::Result;
   Result result = Result::kOk;
   {
     CFile source;
     if (!OpenSource(source, sourcePath)) return false;
     const platform::WParam size = Size(source);
+    const std::uint64_t length = source.GetLength();
     NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
     EngineOutput output = EngineOutput::kFailed;
     const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
-      output = WriteThroughEngine(
-          target.value_or(CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder)),
-          [&](engine::IByteSink& sink) {
-            engine::CParallelDecompressor::Options options;
-            options.threads = threads;
-            options.progress = [size](std::uint64_t consumed) {
-              NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
-            };
-            CFileSource input(source);
-            result = engine::CParallelDecompressor(options).Run(input, sink);
-            return result == Result::kOk;
-          });
+      output = WriteTarget(target, CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder),
+                           source, [&](engine::IByteSink& sink) {
+                             engine::CParallelDecompressor::Options options;
+                             options.threads = threads;
+                             options.progress = [&](std::uint64_t consumed) {
+                               NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+                               if (feed) feed(consumed, length);
+                             };
+                             CFileSource input(source);
+                             result = engine::CParallelDecompressor(options).Run(input, sink);
+                             return result == Result::kOk;
+                           });
       if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
       if (output == EngineOutput::kFailed && result != Result::kUnusual) {
         NotifyError(codec_texts::kDecompressFailed);
@@ -133,9 +146,21 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
   }
   // Beyond the engine's limits: the single-threaded decoder decides, and
   // writes the target anew; it knows the derived name only.
-  if (result != Result::kUnusual || target) return false;
+  if (result != Result::kUnusual || target.path || target.bStandardOutput) return false;
+  const auto stamp = StampOf(sourcePath);
   CBZip2Codec codec(nullptr);
-  return codec.Decompress(sourcePath, folder);
+  if (!codec.Decompress(sourcePath, folder)) return false;
+  if (stamp)
+    platform::ApplyFileStampTo(CBZip2Codec::DecompressTargetOf(sourcePath, folder), *stamp);
+  return true;
+}
+
+std::optional<platform::FileStamp> StampOf(const std::u16string& path) {
+  CFile file;
+  platform::FileStamp stamp;
+  if (!file.OpenForReading(path, platform::ShareMode::kReadWrite)) return std::nullopt;
+  if (!platform::ReadFileStamp(file, stamp)) return std::nullopt;
+  return stamp;
 }
 
 }  // namespace vorpa::cli

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/replacing_file.h"
+#include "platform/standard_output.h"
 
 namespace vorpa::cli {
 namespace {
@@ -15,10 +16,18 @@ class CFileSink : public engine::IByteSink {
   platform::CFile& m_file;
 };
 
+class CStandardOutputSink : public engine::IByteSink {
+ public:
+  void Write(const void* data, std::size_t size) override {
+    platform::WriteStandardOutput(data, size);
+  }
+};
+
 }  // namespace
 
 EngineOutput WriteThroughEngine(const std::u16string& target,
-                                const std::function<bool(engine::IByteSink&)>& produce) {
+                                const std::optional<platform::FileStamp>& stamp,
+                                const Producer& produce) {
   // Others may read and write the target meanwhile, as with the codec; it
   // is replaced whole, or left as it was.
   platform::CReplacingFile file;
@@ -27,8 +36,15 @@ EngineOutput WriteThroughEngine(const std::u16string& target,
   }
   CFileSink sink(file.GetFile());
   if (!produce(sink)) return EngineOutput::kFailed;  // abandoned as the codec's target is
+  // As bzip2 does, without failing the output where the system refuses.
+  if (stamp) platform::ApplyFileStamp(file.GetFile(), *stamp);
   file.Commit();
   return EngineOutput::kWritten;
+}
+
+EngineOutput WriteToStandardOutput(const Producer& produce) {
+  CStandardOutputSink sink;
+  return produce(sink) ? EngineOutput::kWritten : EngineOutput::kFailed;
 }
 
 }  // namespace vorpa::cli

@@ -1,12 +1,15 @@
-// Where the tool's parallel engine writes: one function starts the target as
-// a replacing file, hands the engine a sink on it, and puts it in place,
-// flushed, only when it is complete.
+// Where the tool's parallel engine writes: a file, started as a replacing
+// file, handed to the engine as a sink and put in place, flushed and
+// carrying its source's times and mode, only when it is complete; or
+// standard output.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "codec/byte_stream.h"
+#include "platform/file_stamp.h"
 
 namespace vorpa::cli {
 
@@ -16,9 +19,16 @@ enum class EngineOutput {
   kFailed,     // the producer said so; what was written stays
 };
 
-// Creates `target` and runs `produce` on a sink that writes to it. Raises
-// what the file or the producer raise.
+using Producer = std::function<bool(engine::IByteSink&)>;
+
+// Creates `target` and runs `produce` on a sink that writes to it; `stamp`
+// (times, mode) is set on the complete file before it takes the final name.
+// Raises what the file or the producer raise.
 EngineOutput WriteThroughEngine(const std::u16string& target,
-                                const std::function<bool(engine::IByteSink&)>& produce);
+                                const std::optional<platform::FileStamp>& stamp,
+                                const Producer& produce);
+
+// Runs `produce` on a sink that writes to standard output.
+EngineOutput WriteToStandardOutput(const Producer& produce);
 
 }  // namespace vorpa::cli

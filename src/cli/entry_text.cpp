@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/path.h"
 #include "platform/text.h"
@@ -14,6 +15,12 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string SizeColumn(const CTarEntry& entry) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%10d", static_cast<int>(entry.GetSize()));
+  return size;
 }
 
 }  // namespace
@@ -41,6 +48,17 @@ std::string IsoTime(PackageTime time) {
   return text;
 }
 
+std::string LocalTime(PackageTime time) {
+  if (time == kUnrepresentableTime) return "unknown";
+  const std::time_t moment = time;
+  const std::tm* local = std::localtime(&moment);  // the tool lists on one thread
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
+    return IsoTime(time);
+  }
+  return text;
+}
+
 std::string DisplayPath(const CTarEntry& entry) {
   std::u16string path = entry.GetFolder() + entry.GetName();
   std::replace(path.begin(), path.end(), platform::kSeparator, u'/');
@@ -48,10 +66,17 @@ std::string DisplayPath(const CTarEntry& entry) {
 }
 
 std::string ListingLine(const CTarEntry& entry) {
-  char size[16];
-  std::snprintf(size, sizeof size, "%10d", static_cast<int>(entry.GetSize()));
-  return std::string(size) + "  " + Padded(IsoTime(entry.GetTimeModified()), 20) + "  " +
+  return SizeColumn(entry) + "  " + Padded(IsoTime(entry.GetTimeModified()), 20) + "  " +
          DisplayPath(entry) + "\n";
+}
+
+std::string LongListingLine(const CTarEntry& entry) {
+  std::string line = SizeColumn(entry);
+  for (PackageTime time :
+       {entry.GetTimeModified(), entry.GetTimeAccessed(), entry.GetTimeCreated()}) {
+    line += "  " + Padded(LocalTime(time), 19);
+  }
+  return line + "  " + DisplayPath(entry) + "\n";
 }
 
 std::string TotalLine(int count, std::int64_t bytes) {

@@ -20,8 +20,14 @@ std::string Visible(std::u16string_view text);
 // Relative folder and name as UTF-8 with "/" between the levels, Visible.
 std::string DisplayPath(const CTarEntry& entry);
 
+// "2026-12-22 19:04:23" in the local time zone; "unknown" for -1.
+std::string LocalTime(PackageTime time);
+
 // "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.
 std::string ListingLine(const CTarEntry& entry);
+// list -l: "SIZE  MODIFIED  ACCESSED  CREATED  PATH", the times local, each
+// in 19 columns.
+std::string LongListingLine(const CTarEntry& entry);
 // "N files, B bytes" (B the sum of the positive sizes).
 std::string TotalLine(int count, std::int64_t bytes);
 

@@ -5,7 +5,10 @@
 #include "cli/console.h"
 #include "cli/engine_file.h"
 #include "cli/file_decisions.h"
+#include "cli/progress_words.h"
 #include "interface/arguments.h"
+#include "platform/file_stamp.h"
+#include "platform/standard_output.h"
 #include "platform/text.h"
 #include "vorpa.h"
 
@@ -19,30 +22,42 @@ std::string FailureText(int32_t code) {
   return "failed (result " + std::to_string(code) + ")";
 }
 
-int32_t RunOne(const CommandLine& line, const std::u16string& path, const std::u16string& target,
-               unsigned threads) {
+int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDecision& decision,
+               unsigned threads, CProgressLine& progress) {
   const bool bCompress = line.command == Command::kCompress;
-  if (threads <= 1 && line.output.empty()) {
+  if (threads <= 1 && line.output.empty() && !decision.bStandardOutput) {
+    const auto stamp = StampOf(path);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(path.c_str());
-    return bCompress ? CompressFile(wide) : UncompressFile(wide);
+    const int32_t result = bCompress ? CompressFile(wide) : UncompressFile(wide);
+    if (result == VORPA_OK && stamp) platform::ApplyFileStampTo(decision.target, *stamp);
+    return result;
   }
   // The exports' result codes for the same outcomes.
   if (TrimmedArgument(path.c_str()).empty()) return VORPA_EMPTY_PATH;
-  const bool bDone = bCompress ? CompressWithEngine(path, threads, target)
-                               : DecompressWithEngine(path, std::nullopt, threads, target);
+  EngineTarget target;
+  target.bStandardOutput = decision.bStandardOutput;
+  if (!line.output.empty()) target.path = decision.target;
+  const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
+  const ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
+    progress.Show(phase, done, total);
+  };
+  const bool bDone = bCompress ? CompressWithEngine(path, threads, target, feed)
+                               : DecompressWithEngine(path, std::nullopt, threads, target, feed);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
 }  // namespace
 
 int RunFileCommand(const CommandLine& line) {
-  if (line.bStdout) {  // parsed, not yet written: refused rather than writing a file
-    TellFailure(line.bQuiet, "--stdout", "writing to standard output is not available yet");
+  const bool bCompress = line.command == Command::kCompress;
+  if (line.bStdout && bCompress && platform::IsStandardOutputTerminal()) {  // as bzip2 refuses
+    TellFailure(line.bQuiet, "standard output",
+                "is a terminal; compressed data is not written there (redirect it)");
     return kFailed;
   }
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
-  const char* verb = line.command == Command::kCompress ? "compress" : "uncompress";
+  const char* verb = bCompress ? "compress" : "uncompress";
   const unsigned threads = ThreadsToUse(line.nThreads);
   int status = 0;
   for (const auto& operand : line.operands) {
@@ -53,15 +68,15 @@ int RunFileCommand(const CommandLine& line) {
       continue;
     }
     const FileDecision decision = DecideFileOutput(line, *path);
-    if (decision.target.empty()) {
+    if (!decision.refusal.empty()) {
       if (!line.bQuiet) WriteStderr("vorpa: " + decision.refusal + "\n");
       status = status != 0 ? status : kFailed;
       continue;
     }
     progress.Begin(verb, operand);
-    const int32_t result = RunOne(line, *path, decision.target, threads);
+    const int32_t result = RunOne(line, *path, decision, threads, progress);
     progress.End(result == VORPA_OK, FailureText(result));
-    if (result == VORPA_OK && line.bVerbose && !line.bQuiet) {
+    if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
       WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
     }
     if (result != VORPA_OK && status == 0) status = result;

@@ -46,13 +46,18 @@ bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending) {
 
 FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source) {
   const bool bCompress = line.command == Command::kCompress;
+  if (bCompress && line.output.empty() && HasEndingInAnyCase(source, kEnding) && !line.bForce) {
+    return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");
+  }
+  if (line.bStdout) {  // no name to derive, nothing to replace
+    std::string reason = SourceRefusal(source, !bCompress);
+    if (!reason.empty()) return Refuse(source, reason);
+    return {{}, {}, true};
+  }
   std::u16string target;
   if (!line.output.empty()) {
     target = platform::Utf8ToUtf16Lossy(line.output);
   } else if (bCompress) {
-    if (HasEndingInAnyCase(source, kEnding) && !line.bForce) {
-      return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");
-    }
     target = source + std::u16string(kEnding);
   } else if (HasEndingInAnyCase(source, kEnding)) {
     target = source.substr(0, source.size() - kEnding.size());
@@ -66,7 +71,7 @@ FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& sou
     }
   }
   platform::FileStatus status;
-  if (!line.bStdout && !line.bForce && platform::GetFileStatus(target, status)) {
+  if (!line.bForce && platform::GetFileStatus(target, status)) {
     return Refuse(target, "exists; not replaced (-f to replace it)");
   }
   return {target, {}};

@@ -11,8 +11,9 @@
 namespace vorpa::cli {
 
 struct FileDecision {
-  std::u16string target;  // empty when refused
-  std::string refusal;    // "PATH: reason", naming the path at fault
+  std::u16string target;         // the output file
+  std::string refusal;           // "PATH: reason", naming the path at fault; empty unless refused
+  bool bStandardOutput = false;  // -c: no file written
 };
 
 FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source);

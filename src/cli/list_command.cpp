@@ -1,4 +1,5 @@
-// list: one line per entry (size, last-write time, path) and a total.
+// list: one line per entry (size, last-write time, path; with -l the three
+// times in local time) and a total.
 #include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -25,7 +26,7 @@ int RunList(const CommandLine& line) {
   std::int64_t bytes = 0;
   for (int i = 0; i < archive.GetCount(); ++i) {
     const CTarEntry& entry = archive.GetAt(i);
-    listing += ListingLine(entry);
+    listing += line.bLong ? LongListingLine(entry) : ListingLine(entry);
     if (entry.GetSize() > 0) bytes += entry.GetSize();
   }
   WriteStdout(listing + TotalLine(archive.GetCount(), bytes));

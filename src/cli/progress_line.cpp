@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/entry_text.h"
+#include "cli/progress_words.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/text.h"
@@ -81,6 +82,7 @@ void CProgressLine::Begin(const std::string& verb, const std::string& name) {
   m_strName = Visible(platform::Utf8ToUtf16Lossy(name));
   m_strText.clear();
   m_nPercent = 0;
+  m_bFedDirectly = false;
   m_bErrorTold = false;
   m_lastDraw = {};
 }
@@ -98,28 +100,33 @@ void CProgressLine::End(bool bSucceeded, const std::string& failure) {
   if (!bSucceeded && !m_bErrorTold) Tell(failure);
 }
 
+void CProgressLine::Show(const std::string& phase, std::uint64_t done, std::uint64_t total) {
+  m_bFedDirectly = true;
+  const std::uint64_t capped = std::min(done, total);
+  const int percent = total == 0 ? 100 : static_cast<int>(capped * 100 / total);
+  Update(percent, phase, false);
+}
+
 platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WParam wParam,
                                             platform::LParam lParam) {
-  namespace texts = progress_texts;
+  namespace words = progress_words;
   const auto total = static_cast<std::uint32_t>(wParam);
   const auto done = static_cast<std::int32_t>(lParam);
   const auto* path = reinterpret_cast<const char16_t*>(wParam);
   switch (message) {
     case WM_BZ_PACK_PROGRESS:
-      Update(texts::PercentOf(total, done).value_or(m_nPercent), texts::kPacking, false);
+      Notified(progress_texts::PercentOf(total, done).value_or(m_nPercent), words::kCompressing);
       break;
     case WM_BZ_UNPACK_PROGRESS:
-      Update(texts::PercentOf(total, done).value_or(m_nPercent), texts::kUnpacking, false);
+      Notified(progress_texts::PercentOf(total, done).value_or(m_nPercent), words::kDecompressing);
       break;
-    case WM_BZ_PACK_DONE: Update(100, texts::kPacked, true); break;
-    case WM_BZ_UNPACK_DONE: Update(100, texts::kUnpacked, true); break;
-    case WM_TAR_FILE_ADDED: Update(0, texts::FileText(path, texts::kAddedSuffix), false); break;
-    case WM_TAR_FILE_EXTRACTED:
-      Update(0, texts::FileText(path, texts::kExtractedSuffix), false);
-      break;
+    case WM_BZ_PACK_DONE: Update(100, words::kCompressed, true); break;
+    case WM_BZ_UNPACK_DONE: Update(100, words::kDecompressed, true); break;
+    case WM_TAR_FILE_ADDED: Update(m_nPercent, words::Adding(path), false); break;
+    case WM_TAR_FILE_EXTRACTED: Update(m_nPercent, words::WritingFiles(path), false); break;
     case WM_BZ_ERROR:
-      if (auto text = texts::ErrorText(wParam); !text.empty()) {
-        Tell(platform::Utf16ToUtf8Lossy(text));
+      if (auto text = words::FailureWords(wParam); !text.empty()) {
+        Tell(text);
         m_bErrorTold = true;
       }
       break;
@@ -128,7 +135,12 @@ platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WPa
   return 0;
 }
 
-void CProgressLine::Update(int percent, std::u16string text, bool bForce) {
+// The notifications' own progress, unless the pipeline feeds the line.
+void CProgressLine::Notified(int percent, const char* phase) {
+  if (!m_bFedDirectly) Update(percent, phase, false);
+}
+
+void CProgressLine::Update(int percent, std::string text, bool bForce) {
   m_nPercent = percent;
   m_strText = std::move(text);
   if (!m_options.bTerminal) return;
@@ -146,7 +158,7 @@ void CProgressLine::Draw() {
   status += ' ';
   status += std::to_string(m_nPercent);
   status += "% ";
-  status += Visible(m_strText);
+  status += m_strText;
   const int width = m_options.nColumns - 1;
   const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
   const std::string line = m_strVerb + " " + FitName(m_strName, room) + status;

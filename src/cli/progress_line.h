@@ -1,6 +1,6 @@
 // The tool's progress display: a listener of the seven notifications that
 // keeps one line on a terminal up to date, at most about 20 times a second,
-// and reports the codec's failure texts.
+// in the tool's own words, and reports failures.
 #pragma once
 
 #include <chrono>
@@ -34,13 +34,18 @@ class CProgressLine : public platform::CWindow {
   // Ends the line; tells `failure` when the operation failed and the codec
   // said nothing about why.
   void End(bool bSucceeded, const std::string& failure);
+  // Progress fed by the tool's own pipelines, in 64-bit sizes where the
+  // notifications' 32-bit counts would wrap; it replaces theirs until the
+  // next Begin.
+  void Show(const std::string& phase, std::uint64_t done, std::uint64_t total);
 
  protected:
   platform::LResult WindowProc(std::uint32_t message, platform::WParam wParam,
                                platform::LParam lParam) override;
 
  private:
-  void Update(int percent, std::u16string text, bool bForce);
+  void Update(int percent, std::string text, bool bForce);
+  void Notified(int percent, const char* phase);
   void Draw();
   void ClearLine();
   void Tell(const std::string& line);
@@ -48,8 +53,9 @@ class CProgressLine : public platform::CWindow {
   Options m_options;
   std::string m_strVerb;
   std::string m_strName;
-  std::u16string m_strText;
+  std::string m_strText;
   int m_nPercent = 0;
+  bool m_bFedDirectly = false;
   bool m_bLineShown = false;
   bool m_bErrorTold = false;
   std::chrono::steady_clock::time_point m_lastDraw{};

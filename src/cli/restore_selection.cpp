@@ -44,7 +44,9 @@ EntryFate CRestoreSelection::FateOf(const EntryRecord& head, const std::u16strin
   platform::FileStatus status;
   if (!platform::GetFileStatus(path, status)) return EntryFate::kWrite;
   if (m_choice.bKeepOld) return EntryFate::kKeptExisting;
-  // A time the package does not know (-1) is older than any file's.
+  // A stored time that is unknown (-1) cannot show the entry to be newer:
+  // the file there is kept, as nothing is replaced without reason.
+  if (head.times.modified == kUnrepresentableTime) return EntryFate::kKeptUnknownTime;
   return status.nLastWriteTime > head.times.modified ? EntryFate::kKeptNewer : EntryFate::kWrite;
 }
 

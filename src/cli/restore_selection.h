@@ -1,6 +1,7 @@
 // Which entries a restore writes: with MEMBER operands only those paths and
 // what lies below those folders; with -k or --keep-newer-files an entry
-// whose file is there already (or newer there) is left.
+// whose file is there already (or newer there, or the stored time unknown)
+// is left.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ struct RestoreChoice {
   bool bKeepNewer = false;
 };
 
-enum class EntryFate { kWrite, kNotSelected, kKeptExisting, kKeptNewer };
+enum class EntryFate { kWrite, kNotSelected, kKeptExisting, kKeptNewer, kKeptUnknownTime };
 
 class CRestoreSelection {
  public:

@@ -5,6 +5,7 @@
 #include "cli/backup_messages.h"
 #include "cli/console.h"
 #include "cli/package_file.h"
+#include "cli/stored_times.h"
 #include "interface/image_rule.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
@@ -30,7 +31,7 @@ void Tell(bool bQuiet, const std::string& line) {
 // One entry into place; the reason when it could not be written.
 std::optional<std::string> RestoreEntry(CPackageReader& reader, const EntryRecord& head,
                                         CFile& package, const std::u16string& target,
-                                        platform::CBeneathFolders& folders) {
+                                        platform::CBeneathFolders& folders, bool bTimes) {
   if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target)) return std::nullopt;
   int osError = 0;
   const std::uint64_t offset = reader.ContentsOffset();
@@ -38,7 +39,13 @@ std::optional<std::string> RestoreEntry(CPackageReader& reader, const EntryRecor
   try {
     const ExtractRefusal refusal = ExtractFile(
         {target, head.strName, head.strFolder, true, platform::Durability::kDeferred, &folders},
-        [&](CFile& file) { file.CopyFrom(package, offset, size); }, osError);
+        [&](CFile& file) {
+          file.CopyFrom(package, offset, size);
+          // Set on the complete file before it takes its name; where the
+          // system refuses, it keeps the time of the restore.
+          if (bTimes) platform::ApplyFileTimes(file, StoredTimesOf(head.times));
+        },
+        osError);
     if (refusal == ExtractRefusal::kOutside) return "leads outside the folder; not written";
     if (refusal == ExtractRefusal::kNotCreated) {
       return "cannot be created: " + platform::SystemErrorText(osError);
@@ -56,9 +63,10 @@ std::u16string EntryPath(const std::u16string& target, const EntryRecord& head) 
 // Names what a verbose restore did with an entry, or why it left it.
 void TellFate(const StreamingRestoreOptions& options, EntryFate fate, const std::u16string& path) {
   if (!options.bVerbose || fate == EntryFate::kNotSelected) return;
-  const char* why = fate == EntryFate::kKeptExisting ? ": exists; left as it is"
-                    : fate == EntryFate::kKeptNewer  ? ": newer than the stored one; left"
-                                                     : "";
+  const char* why = fate == EntryFate::kKeptExisting      ? ": exists; left as it is"
+                    : fate == EntryFate::kKeptNewer       ? ": newer than the stored one; left"
+                    : fate == EntryFate::kKeptUnknownTime ? ": the stored time is unknown; left"
+                                                          : "";
   Tell(options.bQuiet, Shown(path) + why + "\n");
 }
 
@@ -78,7 +86,7 @@ int ExtractAll(CFile& package, const std::u16string& target,
       TellFate(options, fate, path);
       continue;
     }
-    if (auto reason = RestoreEntry(reader, head, package, target, folders)) {
+    if (auto reason = RestoreEntry(reader, head, package, target, folders, options.bApplyTimes)) {
       Tell(options.bQuiet, "vorpa: " + Shown(path) + ": " + *reason + "\n");
       ++failed;
     } else {

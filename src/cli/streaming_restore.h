@@ -15,7 +15,8 @@ namespace vorpa::cli {
 struct StreamingRestoreOptions {
   bool bQuiet = false;
   unsigned nThreads = 1;
-  bool bVerbose = false;  // each file written or left named on standard error
+  bool bVerbose = false;    // each file written or left named on standard error
+  bool bApplyTimes = true;  // the stored last-write and access times; --no-times: the restore's
   RestoreChoice choice;
 };
 

@@ -83,6 +83,7 @@ class CFile {
   // Each backend's open helpers, private to its file.cpp: they speak the
   // backend's own handles and flags.
   friend struct FileBackend;
+  friend struct FileStampBackend;  // file_stamp.h: times and mode of the open file
 
   std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
   std::u16string m_strPath;

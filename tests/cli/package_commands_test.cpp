@@ -290,6 +290,12 @@ TEST_P(DecisionTest, DoesWhatTheUserMeant) {
 }
 
 const char kBackedUp[] = "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt";
+// A time before 1970 is stored as unknown (-1).
+const char kUnknownTimeBackedUp[] =
+    "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup tree t && mkdir r && "
+    "echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt";
+// 2001-02-03 04:05:06 UTC is 981173106.
+const char kStampedInput[] = "echo x > f && chmod 600 f && touch -d '2001-02-03 04:05:06 UTC' f";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +327,26 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"restore_replaces_by_default", kBackedUp, "restore t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
         DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "notes.txt: exists; left as it is"},
         DecisionCase{"restore_keeps_newer_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2037-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}},
-        DecisionCase{"restore_replaces_older_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}}),
+        DecisionCase{"restore_replaces_older_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
+        DecisionCase{"restore_keeps_a_file_whose_stored_time_is_unknown", kUnknownTimeBackedUp, "restore -v --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}, "notes.txt: the stored time is unknown; left"},
+        // Times and modes: compress and uncompress carry the input's (through the codec at -T 1, the engine above).
+        DecisionCase{"compress_keeps_mode_and_times", kStampedInput, "compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},
+        DecisionCase{"compress_on_one_thread_keeps_mode_and_times", kStampedInput, "-T 1 compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},
+        DecisionCase{"uncompress_keeps_mode_and_times", "echo x | bzip2 > u.bz2 && chmod 640 u.bz2 && touch -d '2001-02-03 04:05:06 UTC' u.bz2", "uncompress u.bz2", 0, {{"u", "x\n"}}, {}, "", "test \"$(stat -c '%a %Y' u)\" = \"640 981173106\""},
+        DecisionCase{"uncompress_with_output_keeps_mode_and_times", "echo x | bzip2 > u.bz2 && chmod 604 u.bz2 && touch -d '2001-02-03 04:05:06 UTC' u.bz2", "-T 1 uncompress -o v u.bz2", 0, {{"v", "x\n"}}, {}, "", "test \"$(stat -c '%a %Y' v)\" = \"604 981173106\""},
+        // -c: standard output only, whatever exists or the name ends in.
+        DecisionCase{"compress_to_stdout_creates_nothing", "echo x > f && echo old > f.bz2", "compress -c f", 0, {{"f.bz2", "old\n"}}, {}, "", "bzip2 -dc out | grep -qx x && ! ls -a | grep -q '\\.tmp$'"},
+        DecisionCase{"compress_to_stdout_writes_bzip2s_bytes_one_after_another", "echo x > f && echo y > g", "-T 2 compress -c f g", 0, {}, {"f.bz2", "g.bz2"}, "", "cat f g > both && bzip2 -dc out | cmp - both && (bzip2 -9c f; bzip2 -9c g) | cmp - out"},
+        DecisionCase{"compress_to_stdout_of_a_bz2_name", "echo x > g.bz2", "compress -c g.bz2", 2, {{"out", ""}}, {}, "already ends in .bz2"},
+        DecisionCase{"uncompress_to_stdout_needs_no_ending", "echo x | bzip2 > doc.tbz2", "-T 1 uncompress -c doc.tbz2", 0, {{"out", "x\n"}}, {"doc.", "doc"}},
+        DecisionCase{"uncompress_to_stdout_of_no_bzip2_data", "echo text > b.bz2", "uncompress -c b.bz2", 2, {{"out", ""}}, {"b"}, "not bzip2 data"},
+        // restore applies the stored last-write and access times; -1 and --no-times leave them.
+        DecisionCase{"restore_applies_the_stored_times", "VORPA -q backup tree t", "restore t.pak.bz2 r", 0, {}, {}, "", "test \"$(stat -c '%Y %X' 'r/Unterordner ä/tiefer/data.bin')\" = \"981173106 981173106\" && test $(stat -c %Y r/notes.txt) = 1797962663"},
+        DecisionCase{"restore_without_times", "VORPA -q backup tree t", "restore --no-times t.pak.bz2 r", 0, {}, {}, "", "test $(stat -c %Y 'r/Unterordner ä/tiefer/data.bin') -gt 1600000000"},
+        DecisionCase{"restore_leaves_an_unknown_time", kUnknownTimeBackedUp, "restore t.pak.bz2 s", 0, {{"s/notes.txt", "hallo\n"}}, {}, "", "test $(stat -c %Y s/notes.txt) -gt 1600000000"},
+        DecisionCase{"window_without_a_display_backs_up_all_the_same", "true", "--window backup tree x", 0, {}, {}, "", "test -f x.pak.bz2"},
+        // list -l: the three times in local time, "unknown" for -1.
+        DecisionCase{"long_listing_in_local_time", "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup --no-recursion tree t", "list -l t.pak.bz2", 0, {}, {}, "", "TZ=CET-1 VORPA list -l t.pak.bz2 > l && grep -qE '^ +6  unknown {14}unknown {14}[0-9-]{10} [0-9:]{8}  notes.txt$' l && VORPA -q backup tree u && TZ=CET-1 VORPA list -l u.pak.bz2 | grep -q '  2001-02-03 05:05:06  2001-02-03 05:05:06  ' && TZ=UTC VORPA list --long u.pak.bz2 | grep -q '2001-02-03 04:05:06'"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 

@@ -26,18 +26,16 @@ class ProgressLineTest : public ::testing::Test {
   std::chrono::steady_clock::time_point now{1s};
 };
 
-TEST_F(ProgressLineTest, DrawsBarPercentAndTheWindowsText) {
+TEST_F(ProgressLineTest, DrawsBarPercentAndThePhaseInTheToolsWords) {
   CProgressLine line(Options(true));
   ASSERT_TRUE(line.Attach());
   line.Begin("compress", "a.txt");
   NotifyListeners(WM_BZ_PACK_PROGRESS, 100, 29);
   ASSERT_EQ(output.size(), 1u);
-  EXPECT_EQ(output[0],
-            "\r\x1b[Kcompress a.txt [######..................] 28% Datei wird gepackt ...");
+  EXPECT_EQ(output[0], "\r\x1b[Kcompress a.txt [######..................] 28% compressing");
   now += 1s;
   NotifyListeners(WM_BZ_PACK_DONE, 0, 0);
-  EXPECT_EQ(output.back(),
-            "\r\x1b[Kcompress a.txt [########################] 100% Datei wurde gepackt.");
+  EXPECT_EQ(output.back(), "\r\x1b[Kcompress a.txt [########################] 100% compressed");
   line.End(true, "");
   EXPECT_EQ(output.back(), "\n");
 }
@@ -53,11 +51,11 @@ TEST_F(ProgressLineTest, RedrawsAtMostTwentyTimesASecond) {
   EXPECT_GE(output.size(), 19u);
   EXPECT_LE(output.size(), 21u);
   NotifyListeners(WM_BZ_UNPACK_DONE, 0, 0);
-  EXPECT_NE(output.back().find("100% Datei wurde entpackt."), std::string::npos)
+  EXPECT_NE(output.back().find("100% decompressed"), std::string::npos)
       << "the end is always drawn";
 }
 
-TEST_F(ProgressLineTest, FailureClearsTheLineAndTellsTheCodecsText) {
+TEST_F(ProgressLineTest, FailureClearsTheLineAndTellsTheCodecsFailureInEnglish) {
   CProgressLine line(Options(true));
   line.Attach();
   line.Begin("uncompress", "x.bz2");
@@ -67,7 +65,7 @@ TEST_F(ProgressLineTest, FailureClearsTheLineAndTellsTheCodecsText) {
   line.End(false, "failed (result 2)");
   ASSERT_GE(output.size(), 3u);
   EXPECT_EQ(output[output.size() - 2], "\r\x1b[K");
-  EXPECT_EQ(output.back(), "vorpa: x.bz2: Fehler während der Dekomprimierung ...\n");
+  EXPECT_EQ(output.back(), "vorpa: x.bz2: decompressing failed (damaged or truncated data)\n");
 }
 
 TEST_F(ProgressLineTest, WithoutTerminalOnlyFailuresAreTold) {
@@ -89,7 +87,7 @@ TEST_F(ProgressLineTest, FileNotificationsShowTheBareName) {
   line.Begin("restore", "day.pak.bz2");
   const std::u16string path = u"D:\\Daten\\Bilder\\a.png";
   NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(path.c_str()), 0);
-  EXPECT_NE(output.back().find("0% Die Datei a.png wurde extrahiert."), std::string::npos);
+  EXPECT_NE(output.back().find("0% writing files: a.png"), std::string::npos);
 }
 
 TEST_F(ProgressLineTest, NarrowTerminalShortensTheNameFirstThenCuts) {
@@ -101,7 +99,28 @@ TEST_F(ProgressLineTest, NarrowTerminalShortensTheNameFirstThenCuts) {
   NotifyListeners(WM_BZ_PACK_PROGRESS, 10, 5);
   EXPECT_EQ(
       output.back(),
-      "\r\x1b[Kcompress ...me/ä-file.txt [############............] 50% Datei wird gepackt ...");
+      "\r\x1b[Kcompress ...g/folder/name/ä-file.txt [############............] 50% compressing");
+}
+
+// Sizes past 4 GiB, where the notifications' 32-bit counts wrap: the line
+// fed directly keeps its percentage and ignores the wrapped notifications.
+TEST_F(ProgressLineTest, SixtyFourBitProgressReplacesTheNotifications) {
+  CProgressLine line(Options(true));
+  line.Attach();
+  line.Begin("compress", "huge");
+  constexpr std::uint64_t kTotal = 4'500'000'000;
+  line.Show("compressing", 400'000'000, kTotal);
+  EXPECT_NE(output.back().find(" 8% compressing"), std::string::npos) << output.back();
+  now += 1s;
+  NotifyListeners(WM_BZ_PACK_PROGRESS, static_cast<platform::WParam>(kTotal & 0xFFFFFFFF),
+                  400'000'000);
+  EXPECT_NE(output.back().find(" 8% compressing"), std::string::npos) << output.back();
+  now += 1s;
+  line.Show("compressing", 4'499'999'999, kTotal);
+  EXPECT_NE(output.back().find(" 99% compressing"), std::string::npos) << output.back();
+  now += 1s;
+  line.Show("compressing", kTotal + 1, kTotal);  // a source that grew meanwhile
+  EXPECT_NE(output.back().find(" 100% compressing"), std::string::npos) << output.back();
 }
 
 }  // namespace

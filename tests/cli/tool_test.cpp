@@ -83,8 +83,8 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   const Outcome outcome = RunOnTerminal({"compress", Native("big").string()});
   EXPECT_EQ(outcome.status, 0);
   const std::string& out = outcome.output;
-  EXPECT_NE(out.find("Datei wird gepackt ..."), std::string::npos) << out;
-  EXPECT_NE(out.find("100% Datei wurde gepackt."), std::string::npos) << out;
+  EXPECT_NE(out.find("% compressing"), std::string::npos) << out;
+  EXPECT_NE(out.find("100% compressed"), std::string::npos) << out;
   EXPECT_EQ(out.back(), '\n');
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line, updated in place";
   EXPECT_GE(std::count(out.begin(), out.end(), '\r'), 2);
@@ -138,6 +138,28 @@ Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
   ::close(master);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
+  std::filesystem::create_directories(Native("tree"));
+  WriteBytes(Native("tree/first.txt"), SampleText(3'000'000));
+  WriteBytes(Native("tree/second.txt"), SampleText(1'000));
+  ASSERT_EQ(Tool("-q backup " + Quoted("tree") + " " + Quoted("day")), 0);
+  ASSERT_EQ(Tool("-q compress " + Quoted("tree/first.txt")), 0);
+
+  const Outcome uncompress =
+      RunOnTerminal({"uncompress", "-c", Native("tree/first.txt.bz2").string()});
+  EXPECT_EQ(uncompress.status, 0);
+  EXPECT_NE(uncompress.output.find("% decompressing"), std::string::npos) << uncompress.output;
+  EXPECT_NE(uncompress.output.find("100% decompressed"), std::string::npos);
+
+  const Outcome restore =
+      RunOnTerminal({"restore", Native("day.pak.bz2").string(), Native("restored").string()});
+  EXPECT_EQ(restore.status, 0);
+  EXPECT_NE(restore.output.find("writing files: "), std::string::npos) << restore.output;
+  EXPECT_EQ(restore.output.find("Datei"), std::string::npos)
+      << "the library's words stay in its window";
+  EXPECT_EQ(restore.output.back(), '\n');
 }
 
 TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheSignal) {
@@ -235,8 +257,8 @@ TEST_F(ToolTest, EveryThreadCountWritesBzip2sBytesAndFailsAlike) {
       WriteBytes(Native("d.bz2"), damaged);
       EXPECT_EQ(Tool(threads + " uncompress -f " + Quoted("d.bz2"), "2>'" + log + "'"), 2)
           << threads;
-      EXPECT_EQ(ReadBytes(log),
-                "vorpa: " + Native("d.bz2").string() + ": Fehler während der Dekomprimierung ...\n")
+      EXPECT_EQ(ReadBytes(log), "vorpa: " + Native("d.bz2").string() +
+                                    ": decompressing failed (damaged or truncated data)\n")
           << threads;
     }
   }

@@ -1,0 +1,24 @@
+// The tool's own words on its progress line and in its failures, in English;
+// the library's window keeps its German texts.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace vorpa::cli::progress_words {
+
+inline constexpr char kCompressing[] = "compressing";
+inline constexpr char kCompressed[] = "compressed";
+inline constexpr char kDecompressing[] = "decompressing";
+inline constexpr char kDecompressed[] = "decompressed";
+
+// "adding NAME", "writing files: NAME": the last level of `path` only.
+std::string Adding(const char16_t* path);
+std::string WritingFiles(const char16_t* path);
+
+// What a WM_BZ_ERROR says, in the tool's words: the codec's texts and the
+// generic codes 1 and 2 in English; another text as it is; empty for none.
+std::string FailureWords(platform::WParam wParam);
+
+}  // namespace vorpa::cli::progress_words

@@ -1,0 +1,75 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/file_stamp.h"
+#include "platform/posix/native_path.h"
+
+namespace vorpa::platform {
+
+struct FileStampBackend {
+  static int Descriptor(const CFile& file) { return static_cast<int>(file.m_hFile); }
+};
+
+namespace {
+
+constexpr mode_t kPermissionBits = 07777;
+
+FileTime FromTimespec(const timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::uint32_t>(time.tv_nsec)};
+}
+
+timespec ToTimespec(const std::optional<FileTime>& time) {
+  timespec native{};
+  if (!time) {
+    native.tv_nsec = UTIME_OMIT;
+    return native;
+  }
+  native.tv_sec = static_cast<time_t>(time->nSeconds);
+  native.tv_nsec = static_cast<long>(time->nNanoseconds);
+  return native;
+}
+
+struct NativeTimes {
+  timespec pair[2];
+};
+
+NativeTimes ToNative(const FileTimes& times) {
+  return {{ToTimespec(times.lastAccess), ToTimespec(times.lastWrite)}};
+}
+
+}  // namespace
+
+bool ReadFileStamp(const CFile& file, FileStamp& stamp) {
+  struct stat status {};
+  if (::fstat(FileStampBackend::Descriptor(file), &status) != 0) return false;
+  stamp.times.lastWrite = FromTimespec(status.st_mtim);
+  stamp.times.lastAccess = FromTimespec(status.st_atim);
+  stamp.mode = static_cast<std::uint32_t>(status.st_mode & kPermissionBits);
+  return true;
+}
+
+bool ApplyFileTimes(const CFile& file, const FileTimes& times) {
+  const NativeTimes native = ToNative(times);
+  return ::futimens(FileStampBackend::Descriptor(file), native.pair) == 0;
+}
+
+bool ApplyFileStamp(const CFile& file, const FileStamp& stamp) {
+  // The mode first: a mode taking away the owner's write permission leaves
+  // the times settable all the same (the owner may always set them).
+  bool bApplied = true;
+  if (stamp.mode) {
+    bApplied = ::fchmod(FileStampBackend::Descriptor(file), *stamp.mode & kPermissionBits) == 0;
+  }
+  return ApplyFileTimes(file, stamp.times) && bApplied;
+}
+
+bool ApplyFileStampTo(const std::u16string& path, const FileStamp& stamp) {
+  const auto native = posix::ToNativePath(path);
+  if (!native) return false;
+  bool bApplied = true;
+  if (stamp.mode) bApplied = ::chmod(native->c_str(), *stamp.mode & kPermissionBits) == 0;
+  const NativeTimes times = ToNative(stamp.times);
+  return ::utimensat(AT_FDCWD, native->c_str(), times.pair, 0) == 0 && bApplied;
+}
+
+}  // namespace vorpa::platform
