@@ -116,6 +116,7 @@ int RunBackup(const CommandLine& line) {
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   progress.Begin("backup", folderText);
+  options.pLine = &progress;
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
   const int result = BackUpStreaming(trimmed, archive, options);
@@ -150,6 +151,7 @@ int RunRestore(const CommandLine& line) {
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
   }
+  options.pLine = &progress;
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
   const int result = RestoreStreaming(platform::Trim(*archive), target, options);

@@ -21,7 +21,7 @@ bool CreateUnnamedPackage(CFile& package) {
 }
 
 PackageFileResult DecodeInParallel(const std::u16string& archivePath, unsigned threads,
-                                   CFile& package) {
+                                   CFile& package, const DecodeProgress& progress) {
   CFile archive;
   if (!archive.OpenForReading(archivePath, platform::ShareMode::kRead)) {
     return {PackageFileOutcome::kNotDecompressed, Result::kMagicError};
@@ -29,10 +29,13 @@ PackageFileResult DecodeInParallel(const std::u16string& archivePath, unsigned t
   if (!CreateUnnamedPackage(package)) return {PackageFileOutcome::kNoTemporaryFile};
   engine::CParallelDecompressor::Options options;
   options.threads = threads;
-  const auto size = static_cast<platform::WParam>(static_cast<std::uint32_t>(archive.GetLength()));
-  options.progress = [size](std::uint64_t consumed) {
-    NotifyListeners(WM_BZ_UNPACK_PROGRESS, size,
+  const std::uint64_t size = archive.GetLength();
+  options.progress = [size, &progress](std::uint64_t consumed) {
+    // The window's 32-bit counts wrap past 4 GiB; the line has the real ones.
+    NotifyListeners(WM_BZ_UNPACK_PROGRESS,
+                    static_cast<platform::WParam>(static_cast<std::uint32_t>(size)),
                     static_cast<platform::LParam>(static_cast<std::uint32_t>(consumed)));
+    if (progress) progress(consumed, size);
   };
   CFileSource source(archive);
   CFileSink sink(package);
@@ -56,9 +59,9 @@ PackageFileResult DecodeSequentially(const std::u16string& archivePath, CFile& p
 }  // namespace
 
 PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigned threads,
-                                          CFile& package) {
+                                          CFile& package, const DecodeProgress& progress) {
   if (threads > 1) {
-    const PackageFileResult parallel = DecodeInParallel(archive, threads, package);
+    const PackageFileResult parallel = DecodeInParallel(archive, threads, package, progress);
     if (parallel.detail != Result::kUnusual) return parallel;
   }
   return DecodeSequentially(archive, package);

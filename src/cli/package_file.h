@@ -6,6 +6,8 @@
 // and verify.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "codec/parallel_decompressor.h"
@@ -26,8 +28,12 @@ struct PackageFileResult {
 
 // Raises CFileException when reading the archive or writing the package
 // fails (a full temporary folder among others), and what the engine raises.
+// `progress` hears the archive's bytes consumed of its size (parallel only;
+// the codec's notifications tell the rest).
+using DecodeProgress = std::function<void(std::uint64_t consumed, std::uint64_t size)>;
 PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigned threads,
-                                          platform::CFile& package);
+                                          platform::CFile& package,
+                                          const DecodeProgress& progress = {});
 
 // What a failed decompression tells a user.
 std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);

@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "cli/entry_text.h"
@@ -54,13 +55,16 @@ std::string FitColumns(const std::string& text, int columns) {
 }
 
 // A long name gives way first: its start is dropped, so that the bar and the
-// text stay in view.
+// text stay in view; where not even its last few letters fit, all of it.
 std::string FitName(const std::string& name, int room) {
   constexpr int kMinimum = 12;
   if (CodePoints(name) <= room) return name;
-  const int keep = room > kMinimum ? room : kMinimum;
-  return "..." + TailColumns(name, keep - 3);
+  if (room < kMinimum) return {};
+  return "..." + TailColumns(name, room - 3);
 }
+
+// A phase's word: its text up to the colon that begins its counts.
+std::string_view PhaseOf(std::string_view text) { return text.substr(0, text.find(':')); }
 
 }  // namespace
 
@@ -82,6 +86,7 @@ void CProgressLine::Begin(const std::string& verb, const std::string& name) {
   m_strName = Visible(platform::Utf8ToUtf16Lossy(name));
   m_strText.clear();
   m_nPercent = 0;
+  m_bPercentKnown = true;
   m_bFedDirectly = false;
   m_bErrorTold = false;
   m_lastDraw = {};
@@ -104,7 +109,15 @@ void CProgressLine::Show(const std::string& phase, std::uint64_t done, std::uint
   m_bFedDirectly = true;
   const std::uint64_t capped = std::min(done, total);
   const int percent = total == 0 ? 100 : static_cast<int>(capped * 100 / total);
-  Update(percent, phase, false);
+  m_bPercentKnown = true;
+  // A new phase is drawn at once, so that none passes unseen.
+  Update(percent, phase, PhaseOf(phase) != PhaseOf(m_strText));
+}
+
+void CProgressLine::ShowUncounted(const std::string& phase) {
+  m_bFedDirectly = true;
+  m_bPercentKnown = false;
+  Update(0, phase, PhaseOf(phase) != PhaseOf(m_strText));
 }
 
 platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WParam wParam,
@@ -122,8 +135,12 @@ platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WPa
       break;
     case WM_BZ_PACK_DONE: Update(100, words::kCompressed, true); break;
     case WM_BZ_UNPACK_DONE: Update(100, words::kDecompressed, true); break;
-    case WM_TAR_FILE_ADDED: Update(m_nPercent, words::Adding(path), false); break;
-    case WM_TAR_FILE_EXTRACTED: Update(m_nPercent, words::WritingFiles(path), false); break;
+    case WM_TAR_FILE_ADDED:
+      if (!m_bFedDirectly) Update(m_nPercent, words::Adding(path), false);
+      break;
+    case WM_TAR_FILE_EXTRACTED:
+      if (!m_bFedDirectly) Update(m_nPercent, words::WritingFiles(path), false);
+      break;
     case WM_BZ_ERROR:
       if (auto text = words::FailureWords(wParam); !text.empty()) {
         Tell(text);
@@ -154,14 +171,17 @@ void CProgressLine::Draw() {
   // Appended in turn: GCC 12 at -O3 takes a text put in front of a string
   // for an overlapping copy (-Wrestrict) and would stop the Release build.
   std::string status = " ";
-  status += Bar(m_nPercent);
-  status += ' ';
-  status += std::to_string(m_nPercent);
-  status += "% ";
+  if (m_bPercentKnown) {
+    status += Bar(m_nPercent);
+    status += ' ';
+    status += std::to_string(m_nPercent);
+    status += "% ";
+  }
   status += m_strText;
   const int width = m_options.nColumns - 1;
   const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
-  const std::string line = m_strVerb + " " + FitName(m_strName, room) + status;
+  const std::string name = FitName(m_strName, room);
+  const std::string line = m_strVerb + (name.empty() ? "" : " " + name) + status;
   m_options.sink("\r\x1b[K" + FitColumns(line, width));
   m_bLineShown = true;
 }

@@ -38,6 +38,8 @@ class CProgressLine : public platform::CWindow {
   // notifications' 32-bit counts would wrap; it replaces theirs until the
   // next Begin.
   void Show(const std::string& phase, std::uint64_t done, std::uint64_t total);
+  // A phase whose total is not known yet (the backup's walk): no bar.
+  void ShowUncounted(const std::string& phase);
 
  protected:
   platform::LResult WindowProc(std::uint32_t message, platform::WParam wParam,
@@ -55,6 +57,7 @@ class CProgressLine : public platform::CWindow {
   std::string m_strName;
   std::string m_strText;
   int m_nPercent = 0;
+  bool m_bPercentKnown = true;
   bool m_bFedDirectly = false;
   bool m_bLineShown = false;
   bool m_bErrorTold = false;

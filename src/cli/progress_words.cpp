@@ -33,6 +33,34 @@ constexpr std::array<std::pair<std::u16string_view, std::string_view>, 8> kFailu
 
 }  // namespace
 
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::array<const char*, 4> kUnits{"kB", "MB", "GB", "TB"};
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  std::uint64_t scale = 1000;
+  std::size_t unit = 0;
+  while (unit + 1 < kUnits.size() && bytes / scale >= 1000) {
+    scale *= 1000;
+    ++unit;
+  }
+  const std::uint64_t tenths = bytes * 10 / scale;  // no overflow below 1.8 EB
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+std::string Collecting(std::uint64_t files, std::uint64_t bytes) {
+  return "collecting: " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+         SizeText(bytes);
+}
+
+std::string CompressingFiles(std::uint64_t stored, const std::u16string& path) {
+  return "compressing: " + std::to_string(stored) + " stored, " + LastLevel(path.c_str());
+}
+
+std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes,
+                         const std::u16string& path) {
+  return "writing files: " + std::to_string(written) + "/" + std::to_string(count) + ", " +
+         SizeText(bytes) + ", " + LastLevel(path.c_str());
+}
+
 std::string Adding(const char16_t* path) { return "adding " + LastLevel(path); }
 
 std::string WritingFiles(const char16_t* path) { return "writing files: " + LastLevel(path); }

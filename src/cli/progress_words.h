@@ -2,6 +2,7 @@
 // the library's window keeps its German texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/window.h"
@@ -12,6 +13,15 @@ inline constexpr char kCompressing[] = "compressing";
 inline constexpr char kCompressed[] = "compressed";
 inline constexpr char kDecompressing[] = "decompressing";
 inline constexpr char kDecompressed[] = "decompressed";
+inline constexpr char kChecking[] = "checking";
+
+// The phases of backup and restore, with their counts.
+std::string Collecting(std::uint64_t files, std::uint64_t bytes);
+std::string CompressingFiles(std::uint64_t stored, const std::u16string& path);
+std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes,
+                         const std::u16string& path);
+// "1.5 MB", "640 bytes": decimal units, as people read a file's size.
+std::string SizeText(std::uint64_t bytes);
 
 // "adding NAME", "writing files: NAME": the last level of `path` only.
 std::string Adding(const char16_t* path);

@@ -7,6 +7,8 @@
 #include "cli/console.h"
 #include "cli/engine_ends.h"
 #include "cli/entry_text.h"
+#include "cli/progress_line.h"
+#include "cli/progress_words.h"
 #include "codec/parallel_compressor.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
@@ -40,11 +42,34 @@ class CPackProgress {
   std::uint64_t m_nTotal;
 };
 
-std::uint64_t PlannedBytes(const CBackupPlan& plan) {
-  std::uint64_t total = 0;
-  for (const PlannedFile& file : plan.GetFiles()) total += file.status.nSize;
-  return total;
-}
+// The line's "compressing" phase: the planned bytes consumed, the files
+// stored so far and the one being stored.
+class CCompressingFeed {
+ public:
+  CCompressingFeed(CProgressLine* pLine, std::uint64_t total) : m_pLine(pLine), m_nTotal(total) {}
+  void Stored(const std::u16string& path) {
+    m_strName = path;
+    ++m_nStored;
+    Show();
+  }
+  void Consumed(std::uint64_t consumed) {
+    m_nConsumed = consumed;
+    Show();
+  }
+
+ private:
+  void Show() const {
+    if (m_pLine) {
+      m_pLine->Show(progress_words::CompressingFiles(m_nStored, m_strName), m_nConsumed, m_nTotal);
+    }
+  }
+
+  CProgressLine* m_pLine;
+  std::uint64_t m_nTotal;
+  std::uint64_t m_nConsumed = 0;
+  std::uint64_t m_nStored = 0;
+  std::u16string m_strName;
+};
 
 void Tell(bool bQuiet, const std::string& line) {
   if (!bQuiet) WriteStderr(line);
@@ -75,13 +100,19 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
                          const StreamingBackupOptions& options) {
   const unsigned threads = options.nThreads;
   CFileSink fileSink(archive.GetFile());
-  const CPackProgress progress(PlannedBytes(plan));
+  const CPackProgress notify(plan.GetPlannedBytes());
+  CCompressingFeed feed(options.pLine, plan.GetPlannedBytes());
+  const auto progress = [&](std::uint64_t consumed) {
+    notify(consumed);
+    feed.Consumed(consumed);
+  };
   engine::CParallelCompressor compressor({threads, progress}, fileSink);
   CCompressingSink packageSink(compressor);
   const bool bVerbose = options.bVerbose && !options.bQuiet;
   PlanStoreReport report = StorePlan(plan, packageSink, [&](const std::u16string& path, auto) {
     const std::u16string name = platform::FileNameOf(path);
     if (bVerbose) WriteStderr(Shown(path) + "\n");
+    feed.Stored(path);
     NotifyListeners(WM_TAR_FILE_ADDED, reinterpret_cast<platform::WParam>(name.c_str()), 0);
   });
   compressor.Finish();
@@ -101,7 +132,11 @@ std::string CompressFailure(const std::exception& failure) {
 int BackUpStreaming(const std::u16string& folder, const std::u16string& archivePath,
                     const StreamingBackupOptions& options) {
   CBackupPlan plan;
-  if (!plan.Make(folder, options.bRecurse, options.exclude)) {
+  CProgressLine* pLine = options.pLine;
+  const auto found = [pLine](std::uint64_t files, std::uint64_t bytes) {
+    if (pLine) pLine->ShowUncounted(progress_words::Collecting(files, bytes));
+  };
+  if (!plan.Make(folder, options.bRecurse, options.exclude, found)) {
     Tell(options.bQuiet, "vorpa: " + Shown(folder) + ": the folder cannot be walked\n");
     return kFilesLeftOut;
   }

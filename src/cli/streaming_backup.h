@@ -10,6 +10,8 @@
 
 namespace vorpa::cli {
 
+class CProgressLine;
+
 struct StreamingBackupOptions {
   bool bRecurse = true;
   bool bQuiet = false;
@@ -18,6 +20,7 @@ struct StreamingBackupOptions {
   bool bVerbose = false;  // each stored file named on standard error
   bool bDryRun = false;   // the plan shown on standard output; nothing written
   CBackupPlan::Exclusion exclude;
+  CProgressLine* pLine = nullptr;  // fed the phases and their 64-bit counts
 };
 
 // Results (the command exits 2 for any but 0): 0; 2 when a file was left out (unless ignored) or

@@ -5,6 +5,8 @@
 #include "cli/backup_messages.h"
 #include "cli/console.h"
 #include "cli/package_file.h"
+#include "cli/progress_line.h"
+#include "cli/progress_words.h"
 #include "cli/stored_times.h"
 #include "interface/image_rule.h"
 #include "notify/notifications.h"
@@ -76,6 +78,9 @@ int ExtractAll(CFile& package, const std::u16string& target,
   CPackageReader reader(package);
   if (!reader.Start()) return kNoPackage;  // checked before: cannot happen
   CRestoreSelection selection(options.choice);
+  const std::uint64_t packageSize = package.GetLength();
+  std::uint64_t written = 0;
+  std::uint64_t bytes = 0;
   int failed = 0;
   platform::CBeneathFolders folders(platform::WithSeparator(target));
   while (reader.HasNext()) {
@@ -86,11 +91,18 @@ int ExtractAll(CFile& package, const std::u16string& target,
       TellFate(options, fate, path);
       continue;
     }
+    const std::uint64_t end = reader.ContentsOffset() + reader.ContentsLeft();
     if (auto reason = RestoreEntry(reader, head, package, target, folders, options.bApplyTimes)) {
       Tell(options.bQuiet, "vorpa: " + Shown(path) + ": " + *reason + "\n");
       ++failed;
     } else {
       TellFate(options, fate, path);
+      ++written;
+      bytes += static_cast<std::uint64_t>(head.nSize);
+    }
+    if (options.pLine) {
+      options.pLine->Show(progress_words::WritingFiles(written, reader.GetCount(), bytes, path),
+                          end, packageSize);
     }
   }
   for (const std::u16string& member : selection.Unmatched()) {
@@ -109,7 +121,12 @@ int ExtractAll(CFile& package, const std::u16string& target,
 int Restore(const std::u16string& archivePath, const std::u16string& target,
             const StreamingRestoreOptions& options) {
   CFile package;
-  const PackageFileResult decoded = DecompressToPackageFile(archivePath, options.nThreads, package);
+  CProgressLine* pLine = options.pLine;
+  const auto decoding = [pLine](std::uint64_t consumed, std::uint64_t size) {
+    if (pLine) pLine->Show(progress_words::kDecompressing, consumed, size);
+  };
+  const PackageFileResult decoded =
+      DecompressToPackageFile(archivePath, options.nThreads, package, decoding);
   if (decoded.outcome == PackageFileOutcome::kNoTemporaryFile) {
     Tell(options.bQuiet, "vorpa: " + Shown(platform::GetTempFolder()) +
                              ": no private temporary file can be made there\n");
@@ -120,6 +137,7 @@ int Restore(const std::u16string& archivePath, const std::u16string& target,
          "vorpa: " + Shown(archivePath) + ": " + DecompressionFailureText(decoded.detail) + "\n");
     return kNotDecompressed;
   }
+  if (pLine) pLine->ShowUncounted(progress_words::kChecking);
   if (!IsValidPackage(package)) {
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) +
                              ": no valid package (damaged, truncated, or of another version); "

@@ -12,12 +12,15 @@
 
 namespace vorpa::cli {
 
+class CProgressLine;
+
 struct StreamingRestoreOptions {
   bool bQuiet = false;
   unsigned nThreads = 1;
   bool bVerbose = false;    // each file written or left named on standard error
   bool bApplyTimes = true;  // the stored last-write and access times; --no-times: the restore's
   RestoreChoice choice;
+  CProgressLine* pLine = nullptr;  // fed the phases and their 64-bit counts
 };
 
 // Results, those of the restore export (the command exits 2 for any but 0): 0; 2 when the archive

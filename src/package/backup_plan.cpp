@@ -14,8 +14,10 @@ bool MeansGone(int osError) { return osError == ENOENT || osError == 2 || osErro
 
 }  // namespace
 
-bool CBackupPlan::Make(const std::u16string& folder, bool bRecurse, Exclusion exclude) {
+bool CBackupPlan::Make(const std::u16string& folder, bool bRecurse, Exclusion exclude,
+                       Found found) {
   m_exclude = std::move(exclude);
+  m_found = std::move(found);
   return Walk(folder, FolderForm(folder), bRecurse);
 }
 
@@ -66,6 +68,8 @@ void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name, bool bD
     return;
   }
   m_files.push_back({folder, name, status});
+  m_nPlannedBytes += status.nSize;
+  if (m_found) m_found(m_files.size(), m_nPlannedBytes);
 }
 
 bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {

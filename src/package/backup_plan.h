@@ -49,14 +49,18 @@ class CBackupPlan final : private CFolderWalk {
   // Relative paths (folder + name, backslashes) for which this is true are
   // left out silently, as if they did not exist.
   using Exclusion = std::function<bool(const std::u16string& relativePath)>;
+  // Told after each planned file: the files and their bytes so far.
+  using Found = std::function<void(std::uint64_t files, std::uint64_t bytes)>;
 
   // Walks `folder` as the collection's AddFolder does. False only when the
   // walk itself cannot run (two separators in a row, no memory).
-  bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {});
+  bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {}, Found found = {});
 
   const std::vector<PlannedFile>& GetFiles() const { return m_files; }
   const std::vector<LeftOutFile>& GetLeftOut() const { return m_leftOut; }
   const PassedOverCounts& GetPassedOver() const { return m_passedOver; }
+  // The sizes of the planned files as the plan saw them, summed.
+  std::uint64_t GetPlannedBytes() const { return m_nPlannedBytes; }
   // The folder's full path (ending with a separator) and its relative form.
   const std::u16string& FolderPathOf(const PlannedFile& file) const;
   const std::u16string& RelativeFolderOf(const PlannedFile& file) const;
@@ -78,6 +82,8 @@ class CBackupPlan final : private CFolderWalk {
   std::uint32_t FolderIndex(const std::u16string& folder, const std::u16string& relative);
 
   Exclusion m_exclude;
+  Found m_found;
+  std::uint64_t m_nPlannedBytes = 0;
   std::vector<Folder> m_folders;
   std::vector<PlannedFile> m_files;
   std::vector<LeftOutFile> m_leftOut;

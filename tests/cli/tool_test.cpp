@@ -162,6 +162,48 @@ TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
   EXPECT_EQ(restore.output.back(), '\n');
 }
 
+// Where each of `words` first appears in `text`, in turn after the one
+// before; npos from the first that does not follow.
+std::vector<std::size_t> PositionsInTurn(const std::string& text,
+                                         const std::vector<std::string>& words) {
+  std::vector<std::size_t> positions;
+  std::size_t from = 0;
+  for (const std::string& word : words) {
+    from = from == std::string::npos ? from : text.find(word, from);
+    positions.push_back(from);
+  }
+  return positions;
+}
+
+TEST_F(ToolTest, BackupAndRestoreShowTheirPhasesInTurnWithTheirCounts) {
+  std::filesystem::create_directories(Native("tree/sub"));
+  WriteBytes(Native("tree/first.txt"), SampleText(3'000'000));
+  WriteBytes(Native("tree/sub/second.txt"), SampleText(1'000));
+  WriteBytes(Native("tree/sub/third.txt"), SampleText(500));
+
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string("-T ") + threads);
+    const Outcome backup = RunOnTerminal(
+        {"-T", threads, "backup", "-f", Native("tree").string(), Native("day").string()});
+    ASSERT_EQ(backup.status, 0) << backup.output;
+    for (std::size_t at : PositionsInTurn(backup.output, {"collecting: 1 file, ", "compressing: ",
+                                                          "100% compressing: 3 stored, "})) {
+      EXPECT_NE(at, std::string::npos) << backup.output;
+    }
+    EXPECT_EQ(backup.output.back(), '\n');
+
+    const Outcome restore = RunOnTerminal(
+        {"-T", threads, "restore", Native("day.pak.bz2").string(), Native("restored").string()});
+    ASSERT_EQ(restore.status, 0) << restore.output;
+    for (std::size_t at : PositionsInTurn(
+             restore.output, {"decompressing", "checking", "100% writing files: 3/3, 3.0 MB, "})) {
+      EXPECT_NE(at, std::string::npos) << restore.output;
+    }
+    EXPECT_EQ(restore.output.back(), '\n');
+    std::filesystem::remove_all(Native("restored"));
+  }
+}
+
 TEST_F(ToolTest, AnInterruptedCallRemovesItsTemporaryPathsAndEndsWith128PlusTheSignal) {
   std::filesystem::create_directories(Native("tmp"));
   std::filesystem::create_directories(Native("tree"));

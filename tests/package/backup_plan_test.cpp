@@ -130,6 +130,24 @@ TEST_F(BackupPlanTest, ExclusionsSeeRelativePaths) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), u"sub\\deeper\\low.txt"), asked.end());
 }
 
+TEST_F(BackupPlanTest, TellsTheFilesAndBytesFoundSoFar) {
+  MakeStorableTree();
+  WriteBytes(Native("tree/sub/large"), SampleText(300'000));
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true, {}, [&](std::uint64_t files, std::uint64_t bytes) {
+    found.emplace_back(files, bytes);
+  }));
+  ASSERT_EQ(found.size(), plan.GetFiles().size());
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    bytes += plan.GetFiles()[i].status.nSize;
+    EXPECT_EQ(found[i], std::make_pair(std::uint64_t{i + 1}, bytes));
+  }
+  EXPECT_EQ(plan.GetPlannedBytes(), bytes);
+  EXPECT_GT(bytes, 300'000u);
+}
+
 class CStringSink final : public CByteSink {
  public:
   void Write(const void* data, std::size_t size) override {
