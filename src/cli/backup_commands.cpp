@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,11 +39,17 @@ std::string RestoreFailure(int32_t code) {
   }
 }
 
-// The export creates only the folders below the target; the tool makes the
-// target itself, one level, when it is missing.
-void EnsureFolder(const std::u16string& folder) {
+// The restore creates only the folders below the target; the tool makes the
+// target itself, one level, when it is missing. What is wrong with it, if
+// anything.
+std::optional<std::string> TargetFolderProblem(const std::u16string& folder) {
   platform::FileStatus status;
-  if (!platform::GetFileStatus(folder, status)) platform::CreateFolder(folder);
+  if (platform::GetFileStatus(folder, status)) {
+    if (status.bIsFolder) return std::nullopt;
+    return "cannot be restored into: not a folder";
+  }
+  if (platform::CreateFolder(folder)) return std::nullopt;
+  return "cannot be created: the folder above it is missing or not writable";
 }
 
 // A shell's completion ends a folder with "/", which the backup export
@@ -140,7 +147,10 @@ int RunRestore(const CommandLine& line) {
     progress.End(false, "the folder to restore into is empty");
     return kUsageError;
   }
-  EnsureFolder(target);
+  if (const auto problem = TargetFolderProblem(target)) {
+    progress.End(false, "");
+    return Refuse(line, Shown(target), *problem);
+  }
   StreamingRestoreOptions options;
   options.bQuiet = line.bQuiet;
   options.bVerbose = line.bVerbose;

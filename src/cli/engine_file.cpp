@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "cli/engine_output.h"
+#include "cli/failure_reason.h"
 #include "codec/bzip2_codec.h"
 #include "codec/codec_texts.h"
 #include "codec/parallel_compressor.h"
@@ -50,15 +52,38 @@ bool OpenSource(CFile& source, const std::u16string& path) {
 }
 
 // Runs `work`; a failure of the files, the library or the memory is the
-// step's failure, told with `failure`.
+// step's failure. Out of memory and a full disk are named in `named` (the
+// source's and the target's faults), anything else is told with `failure`.
+struct Guard {
+  const char16_t* failure;
+  EngineFailure* named;
+  const std::u16string& source;
+  std::u16string target;
+  const char* verb;  // "compressing", "decompressing"
+};
+
 template <typename Work>
-bool Guarded(const char16_t* failure, Work work) {
+bool Guarded(const Guard& guard, Work work) {
   try {
     return work();
-  } catch (const std::exception&) {  // the files', libbz2's, memory, no thread to be had
+  } catch (const std::exception& caught) {  // the files', libbz2's, memory, no thread to be had
+    const bool bMemory = dynamic_cast<const std::bad_alloc*>(&caught) != nullptr;
+    const bool bDiskFull = IsDiskFullFailure(caught);
+    if (guard.named && (bMemory || bDiskFull)) {
+      *guard.named = bDiskFull
+                         ? EngineFailure{guard.target, "cannot be written: " + ReasonOf(caught)}
+                         : EngineFailure{guard.source,
+                                         std::string(guard.verb) + " failed: " + ReasonOf(caught)};
+      return false;
+    }
   }
-  NotifyError(failure);
+  NotifyError(guard.failure);
   return false;
+}
+
+// The target's path as a message names it.
+std::u16string TargetNameOf(const EngineTarget& target, const std::u16string& derived) {
+  return target.bStandardOutput ? u"standard output" : target.path.value_or(derived);
 }
 
 // The file target gets what the source carries beside its bytes.
@@ -78,28 +103,30 @@ unsigned ThreadsToUse(unsigned requested) {
 }
 
 bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
-                        const EngineTarget& target, const ProgressFeed& feed) {
+                        const EngineTarget& target, const ProgressFeed& feed,
+                        EngineFailure* failure) {
   CFile source;
   if (!OpenSource(source, sourcePath)) return false;
   const platform::WParam size = Size(source);
   const std::uint64_t length = source.GetLength();
   EngineOutput output = EngineOutput::kFailed;
-  const bool bWritten = Guarded(codec_texts::kCompressFailed, [&] {
-    output =
-        WriteTarget(target, CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt), source,
-                    [&](engine::IByteSink& sink) {
-                      const auto progress = [&](std::uint64_t consumed) {
-                        NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
-                        if (feed) feed(consumed, length);
-                      };
-                      engine::CParallelCompressor compressor({threads, progress}, sink);
-                      const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
-                      for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
-                        compressor.Write(buffer.get(), read);
-                      }
-                      compressor.Finish();
-                      return true;
-                    });
+  const std::u16string derived = CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt);
+  const Guard guard{codec_texts::kCompressFailed, failure, sourcePath,
+                    TargetNameOf(target, derived), "compressing"};
+  const bool bWritten = Guarded(guard, [&] {
+    output = WriteTarget(target, derived, source, [&](engine::IByteSink& sink) {
+      const auto progress = [&](std::uint64_t consumed) {
+        NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
+        if (feed) feed(consumed, length);
+      };
+      engine::CParallelCompressor compressor({threads, progress}, sink);
+      const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+      for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
+        compressor.Write(buffer.get(), read);
+      }
+      compressor.Finish();
+      return true;
+    });
     return output == EngineOutput::kWritten;
   });
   if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
@@ -110,7 +137,8 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
 
 bool DecompressWithEngine(const std::u16string& sourcePath,
                           std::optional<std::u16string_view> folder, unsigned threads,
-                          const EngineTarget& target, const ProgressFeed& feed) {
+                          const EngineTarget& target, const ProgressFeed& feed,
+                          EngineFailure* failure) {
   using Result = engine::CParallelDecompressor::Result;
   Result result = Result::kOk;
   {
@@ -120,19 +148,21 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     const std::uint64_t length = source.GetLength();
     NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, 0);
     EngineOutput output = EngineOutput::kFailed;
-    const bool bWritten = Guarded(codec_texts::kDecompressFailed, [&] {
-      output = WriteTarget(target, CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder),
-                           source, [&](engine::IByteSink& sink) {
-                             engine::CParallelDecompressor::Options options;
-                             options.threads = threads;
-                             options.progress = [&](std::uint64_t consumed) {
-                               NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
-                               if (feed) feed(consumed, length);
-                             };
-                             CFileSource input(source);
-                             result = engine::CParallelDecompressor(options).Run(input, sink);
-                             return result == Result::kOk;
-                           });
+    const std::u16string derived = CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder);
+    const Guard guard{codec_texts::kDecompressFailed, failure, sourcePath,
+                      TargetNameOf(target, derived), "decompressing"};
+    const bool bWritten = Guarded(guard, [&] {
+      output = WriteTarget(target, derived, source, [&](engine::IByteSink& sink) {
+        engine::CParallelDecompressor::Options options;
+        options.threads = threads;
+        options.progress = [&](std::uint64_t consumed) {
+          NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
+          if (feed) feed(consumed, length);
+        };
+        CFileSource input(source);
+        result = engine::CParallelDecompressor(options).Run(input, sink);
+        return result == Result::kOk;
+      });
       if (output == EngineOutput::kNotOpened) NotifyError(codec_texts::kTargetNotOpened);
       if (output == EngineOutput::kFailed && result != Result::kUnusual) {
         NotifyError(codec_texts::kDecompressFailed);

@@ -25,15 +25,23 @@ struct EngineTarget {
 // notifications' 32-bit counts.
 using ProgressFeed = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+// A failure the tool names itself (out of memory, a full disk) rather than
+// through the codec's notification: the path at fault and what failed.
+struct EngineFailure {
+  std::u16string strPath;
+  std::string strText;
+};
+
 // Writes the target (by default `source` + ".bz2").
 bool CompressWithEngine(const std::u16string& source, unsigned threads,
-                        const EngineTarget& target = {}, const ProgressFeed& feed = {});
+                        const EngineTarget& target = {}, const ProgressFeed& feed = {},
+                        EngineFailure* failure = nullptr);
 
 // Writes the target; by default `folder` + the source's file name, or the
 // source's full path, less the last four characters.
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           unsigned threads, const EngineTarget& target = {},
-                          const ProgressFeed& feed = {});
+                          const ProgressFeed& feed = {}, EngineFailure* failure = nullptr);
 
 // The times and mode of the file at `path`, for an output the library's
 // codec writes; nullopt when it cannot be opened.

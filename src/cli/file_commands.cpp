@@ -1,6 +1,7 @@
 // compress and uncompress: one file after another, through the exports at
 // -T 1 and through the parallel engine above (the same bytes either way).
 // Each operand's output is decided first: nothing is replaced without -f.
+#include "cli/backup_messages.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/engine_file.h"
@@ -23,7 +24,7 @@ std::string FailureText(int32_t code) {
 }
 
 int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDecision& decision,
-               unsigned threads, CProgressLine& progress) {
+               unsigned threads, CProgressLine& progress, EngineFailure& failure) {
   const bool bCompress = line.command == Command::kCompress;
   if (threads <= 1 && line.output.empty() && !decision.bStandardOutput) {
     const auto stamp = StampOf(path);  // before the codec's reads move the access time
@@ -41,8 +42,9 @@ int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDe
   const ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
     progress.Show(phase, done, total);
   };
-  const bool bDone = bCompress ? CompressWithEngine(path, threads, target, feed)
-                               : DecompressWithEngine(path, std::nullopt, threads, target, feed);
+  const bool bDone =
+      bCompress ? CompressWithEngine(path, threads, target, feed, &failure)
+                : DecompressWithEngine(path, std::nullopt, threads, target, feed, &failure);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
@@ -74,8 +76,10 @@ int RunFileCommand(const CommandLine& line) {
       continue;
     }
     progress.Begin(verb, operand);
-    const int32_t result = RunOne(line, *path, decision, threads, progress);
-    progress.End(result == VORPA_OK, FailureText(result));
+    EngineFailure failure;
+    const int32_t result = RunOne(line, *path, decision, threads, progress, failure);
+    progress.End(result == VORPA_OK, failure.strText.empty() ? FailureText(result) : "");
+    if (!failure.strText.empty()) TellFailure(line.bQuiet, Shown(failure.strPath), failure.strText);
     if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
       WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
     }

@@ -102,7 +102,7 @@ void CProgressLine::End(bool bSucceeded, const std::string& failure) {
     }
     m_bLineShown = false;
   }
-  if (!bSucceeded && !m_bErrorTold) Tell(failure);
+  if (!bSucceeded && !m_bErrorTold && !failure.empty()) Tell(failure);
 }
 
 void CProgressLine::Show(const std::string& phase, std::uint64_t done, std::uint64_t total) {

@@ -31,8 +31,8 @@ class CProgressLine : public platform::CWindow {
   bool Attach();
   // The operation and file the next notifications are about.
   void Begin(const std::string& verb, const std::string& name);
-  // Ends the line; tells `failure` when the operation failed and the codec
-  // said nothing about why.
+  // Ends the line; tells `failure` (unless empty) when the operation failed
+  // and the codec said nothing about why.
   void End(bool bSucceeded, const std::string& failure);
   // Progress fed by the tool's own pipelines, in 64-bit sizes where the
   // notifications' 32-bit counts would wrap; it replaces theirs until the

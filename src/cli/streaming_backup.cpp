@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/engine_ends.h"
 #include "cli/entry_text.h"
+#include "cli/failure_reason.h"
 #include "cli/progress_line.h"
 #include "cli/progress_words.h"
 #include "codec/parallel_compressor.h"
@@ -119,14 +120,6 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
   return report;
 }
 
-std::string CompressFailure(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
-  if (const auto* file = dynamic_cast<const platform::CFileException*>(&failure)) {
-    return platform::SystemErrorText(file->OsError());
-  }
-  return failure.what();
-}
-
 }  // namespace
 
 int BackUpStreaming(const std::u16string& folder, const std::u16string& archivePath,
@@ -164,7 +157,7 @@ int BackUpStreaming(const std::u16string& folder, const std::u16string& archiveP
     const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " +
                              (bWriting ? "cannot be written: " : "compressing failed: ") +
-                             CompressFailure(failure) + "\n");
+                             ReasonOf(failure) + "\n");
     return bWriting ? kArchiveNotWritten : kCompressionFailed;
   }
   for (const ChangedFile& file : report.changed) Tell(options.bQuiet, ChangedText(file));

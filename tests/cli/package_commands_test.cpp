@@ -324,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"dry_run_writes_nothing", "true", "backup --dry-run --exclude tiefer tree x", 0, {}, {"x.pak.bz2"}, "", "grep -qx notes.txt out && ! grep -q data.bin out"},
         DecisionCase{"restore_selected_members", "VORPA -q backup tree t", "restore t.pak.bz2 r 'Unterordner ä/tiefer/'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä/Grüße.txt"}},
         DecisionCase{"restore_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r notes.txt nothere", 2, {{"r/notes.txt", "hallo\n"}}, {}, "nothere: not found in the archive"},
+        DecisionCase{"restore_into_a_folder_below_a_missing_one", kBackedUp, "restore t.pak.bz2 gone/r", 2, {}, {"gone"}, "vorpa: gone/r: cannot be created: "},
+        DecisionCase{"restore_into_a_file", "VORPA -q backup tree t && echo x > plain", "restore t.pak.bz2 plain", 2, {{"plain", "x\n"}}, {}, "vorpa: plain: cannot be restored into: not a folder"},
         DecisionCase{"restore_replaces_by_default", kBackedUp, "restore t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
         DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "notes.txt: exists; left as it is"},
         DecisionCase{"restore_keeps_newer_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2037-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}},
