@@ -48,7 +48,9 @@ int CX11Probe::ScreenWidth() const { return DisplayWidth(m_pDisplay, DefaultScre
 
 int CX11Probe::ScreenHeight() const { return DisplayHeight(m_pDisplay, DefaultScreen(m_pDisplay)); }
 
-Window CX11Probe::FindWindow(const std::string& name) const {
+Window CX11Probe::FindWindow(const std::string& name) const { return FindWindow(name, ::getpid()); }
+
+Window CX11Probe::FindWindow(const std::string& name, long pid) const {
   XSync(m_pDisplay, False);
   Window root;
   Window parent;
@@ -61,7 +63,7 @@ Window CX11Probe::FindWindow(const std::string& name) const {
   for (unsigned int i = 0; i < count && !found; ++i) {
     char* windowName = nullptr;
     if (XFetchName(m_pDisplay, children[i], &windowName) && windowName) {
-      if (name == windowName && PidOf(m_pDisplay, children[i]) == ::getpid()) found = children[i];
+      if (name == windowName && PidOf(m_pDisplay, children[i]) == pid) found = children[i];
       XFree(windowName);
     }
   }

@@ -27,6 +27,8 @@ class CX11Probe {
 
   // The top-level window of this process whose WM_NAME is `name`; 0 if none.
   Window FindWindow(const std::string& name) const;
+  // The same of the process `pid` (the tool run as a child).
+  Window FindWindow(const std::string& name, long pid) const;
   std::string NetWmName(Window window) const;
   std::vector<Atom> Protocols(Window window) const;
   // The _MOTIF_WM_HINTS functions field; -1 when unset.
