@@ -161,12 +161,15 @@ int RestoreStreaming(const std::u16string& archivePath, const std::u16string& fo
     archive.Close();
     return Restore(archivePath, folder, options);
   } catch (const platform::CFileException& failure) {
-    const bool bFull = platform::IsDiskFull(failure.OsError());
-    Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " +
-                             (bFull ? "no space left for the decompressed package in "
-                                    : "the decompressed package failed in ") +
-                             Shown(platform::GetTempFolder()) + ": " +
-                             platform::SystemErrorText(failure.OsError()) + "\n");
+    // The temporary folder is at fault when it is full; otherwise it may be
+    // the archive's read as well.
+    const std::string reason = platform::SystemErrorText(failure.OsError());
+    const std::string temporary = Shown(platform::GetTempFolder());
+    Tell(options.bQuiet, platform::IsDiskFull(failure.OsError())
+                             ? "vorpa: " + temporary + ": the decompressed package of " +
+                                   Shown(archivePath) + " cannot be written: " + reason + "\n"
+                             : "vorpa: " + Shown(archivePath) + ": decompressing into " +
+                                   temporary + " failed: " + reason + "\n");
     return kNotDecompressed;
   } catch (const std::bad_alloc&) {
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": out of memory\n");

@@ -52,6 +52,29 @@ TEST_P(FullDiskToolTest, NamesTheFileThatDidNotFitAndTheFullDisk) {
   EXPECT_NE(ReadBytes(log).find(expected), std::string::npos) << ReadBytes(log);
 }
 
+// The package a restore decompresses lives in the temporary folder: that
+// folder is named as full, not the archive.
+TEST_F(FullDiskToolTest, ARestoreNamesTheFullTemporaryFolder) {
+  std::filesystem::create_directory(Native("tree"));
+  WriteBytes(Native("tree/zeros"), std::string(8 << 20, '\0'));
+  const std::string tool = std::string("'") + VORPA_TOOL + "' ";
+  ASSERT_EQ(
+      Shell(tool + "-q backup '" + Native("tree").string() + "' '" + Native("day").string() + "'"),
+      0);
+  m_mount.emplace(Native("small"), 1 << 20);
+  if (!m_mount->Mounted()) GTEST_SKIP() << m_mount->WhyNot();
+  const std::string log = Native("log").string();
+  EXPECT_EQ(
+      Shell("TMPDIR='" + Native("small").string() + "' " + tool + "-T 2 restore '" +
+            Native("day.pak.bz2").string() + "' '" + Native("r").string() + "' 2>'" + log + "'"),
+      2);
+  const std::string message = ReadBytes(log);
+  EXPECT_EQ(message.rfind("vorpa: " + Native("small").string(), 0), 0u) << message;
+  EXPECT_NE(message.find("day.pak.bz2 cannot be written: No space left on device\n"),
+            std::string::npos)
+      << message;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, FullDiskToolTest,
     ::testing::Values(FullDiskRow{"compress", "compress SMALL/noise", "noise.bz2"},
