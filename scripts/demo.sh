@@ -28,7 +28,7 @@ run() {
   echo "== vorpa $*"
   "$tool" "$@"
 }
-run backup "$sample/" "$demo/sample" --recursive
+run backup "$sample/" "$demo/sample.pak.bz2" --recursive
 run list "$demo/sample.pak.bz2"
 run verify "$demo/sample.pak.bz2" "$sample"
 run restore "$demo/sample.pak.bz2" "$demo/restored"
