@@ -21,6 +21,15 @@ struct Outcome {
   std::string output;
 };
 
+// In a child: becomes the tool with `arguments`.
+[[noreturn]] void ExecTool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(VORPA_TOOL)};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(VORPA_TOOL, argv.data());
+  ::_exit(127);
+}
+
 // Runs the tool with stderr (and stdout) on a new pseudo-terminal.
 Outcome RunOnTerminal(const std::vector<std::string>& arguments) {
   int master = -1;
@@ -29,11 +38,7 @@ Outcome RunOnTerminal(const std::vector<std::string>& arguments) {
   size.ws_row = 24;
   const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(VORPA_TOOL)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VORPA_TOOL, argv.data());
-    ::_exit(127);
+    ExecTool(arguments);
   }
   Outcome outcome{-1, ""};
   char buffer[4096];
@@ -114,11 +119,7 @@ Outcome InterruptOnTerminal(const std::vector<std::string>& arguments,
   const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
     ::setenv("TMPDIR", temporary.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(VORPA_TOOL)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VORPA_TOOL, argv.data());
-    ::_exit(127);
+    ExecTool(arguments);
   }
   Outcome outcome{-1, ""};
   std::thread reader([&] {
