@@ -159,6 +159,11 @@ class CStringSink final : public CByteSink {
 TEST_F(BackupPlanTest, StoresTheBytesOfTheCollectionsSave) {
   MakeStorableTree();
   WriteBytes(Native("tree/sub/large"), SampleText(3'000'000));  // several chunks
+  // Read once, a file's access time no longer moves when it is read again
+  // (relatime): the collection's walk and the plan then see the same times.
+  for (const auto& item : fs::recursive_directory_iterator(Native("tree"))) {
+    if (item.is_regular_file()) ReadBytes(item.path());
+  }
   CTarArchive archive;
   ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
   ASSERT_TRUE(archive.SaveToFile(Path("saved.pak")));
@@ -168,7 +173,8 @@ TEST_F(BackupPlanTest, StoresTheBytesOfTheCollectionsSave) {
   std::vector<std::u16string> stored;
   const PlanStoreReport report = StorePlan(
       plan, sink, [&](const std::u16string& path, std::uint64_t) { stored.push_back(path); });
-  EXPECT_EQ(sink.bytes, ReadBytes(Native("saved.pak")));
+  // Not EXPECT_EQ: its difference of two megabyte strings takes gigabytes.
+  EXPECT_TRUE(sink.bytes == ReadBytes(Native("saved.pak")));
   EXPECT_TRUE(report.changed.empty());
   EXPECT_EQ(stored.size(), plan.GetFiles().size());
 }

@@ -66,7 +66,7 @@ TEST_F(StreamingPackageTest, WritesTheBytesOfTheCollectionsSave) {
   ASSERT_TRUE(archive.SaveToFile(Path("saved.pak")));
   const std::string saved = ReadBytes(Native("saved.pak"));
   for (const std::size_t piece : {std::size_t{1}, std::size_t{4095}, std::size_t{1} << 20}) {
-    EXPECT_EQ(WriteStreaming(archive, piece), saved) << "pieces of " << piece;
+    EXPECT_TRUE(WriteStreaming(archive, piece) == saved) << "pieces of " << piece;
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(StreamingPackageTest, ReadsBackEveryHeadAndItsContents) {
       ASSERT_GT(got, 0u);
       done += got;
     }
-    EXPECT_EQ(read, expected) << "entry " << i;
+    EXPECT_TRUE(read == expected) << "entry " << i;
   }
   EXPECT_FALSE(reader.HasNext());
 }
