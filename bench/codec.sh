@@ -30,10 +30,7 @@ size_mib=128
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-bench_parse_size_options "$@"
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "codec.sh: --rounds needs a positive number" >&2; exit 64; }
-[[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge 100 ] ||
-  { echo "codec.sh: --size needs at least 100 (MiB)" >&2; exit 64; }
+bench_parse_size_options 100 "$@"
 
 bench_tool_from bzip2=bzip2 cc=gcc python3=python3 cmp=diffutils
 

@@ -36,10 +36,13 @@ bench_ensure_tools() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# bench_parse_size_options ARG...: the options of the scripts that time one
-# input of --size MiB: --rounds, --size, --build-dir and --work-dir into
-# rounds, size_mib, build_dir and work_root (set the defaults first).
+# bench_parse_size_options MIN_MIB ARG...: the options of the scripts that
+# time one input of --size MiB (at least MIN_MIB): --rounds, --size,
+# --build-dir and --work-dir into rounds, size_mib, build_dir and work_root
+# (set the defaults first); a bad count or size exits 64.
 bench_parse_size_options() {
+  local min_mib=$1
+  shift
   while [ $# -gt 0 ]; do
     case $1 in
       --rounds) rounds=${2:?}; shift 2 ;;
@@ -50,6 +53,9 @@ bench_parse_size_options() {
       *) bench_log "unknown argument $1"; bench_usage ;;
     esac
   done
+  [[ $rounds =~ ^[1-9][0-9]*$ ]] || { bench_log "--rounds needs a positive number"; exit 64; }
+  [[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge "$min_mib" ] ||
+    { bench_log "--size needs at least $min_mib (MiB)"; exit 64; }
 }
 
 # The tools a Release build of our own needs (for bench_ensure_tools).

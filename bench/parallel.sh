@@ -30,10 +30,7 @@ size_mib=200
 build_dir=
 work_root=${TMPDIR:-/tmp}
 
-bench_parse_size_options "$@"
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { bench_log "--rounds needs a positive number"; exit 64; }
-[[ $size_mib =~ ^[0-9]+$ ]] && [ "$size_mib" -ge 200 ] ||
-  { bench_log "--size needs at least 200 (MiB)"; exit 64; }
+bench_parse_size_options 200 "$@"
 
 bench_tool_from bzip2=bzip2 lbzip2=lbzip2 pbzip2=pbzip2 cc=gcc python3=python3 cmp=diffutils
 
