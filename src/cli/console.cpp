@@ -24,8 +24,12 @@ CProgressLine::Options ProgressOptions(bool bQuiet) {
   return options;
 }
 
+void Tell(bool bQuiet, const std::string& line) {
+  if (!bQuiet) WriteStderr(line);
+}
+
 void TellFailure(bool bQuiet, const std::string& name, const std::string& text) {
-  if (!bQuiet) WriteStderr("vorpa: " + name + ": " + text + "\n");
+  Tell(bQuiet, "vorpa: " + name + ": " + text + "\n");
 }
 
 }  // namespace vorpa::cli

@@ -15,6 +15,9 @@ void WriteStderr(const std::string& text);
 // telling failures unless `bQuiet`.
 CProgressLine::Options ProgressOptions(bool bQuiet);
 
+// A whole line (ending in a newline) on standard error unless `bQuiet`.
+void Tell(bool bQuiet, const std::string& line);
+
 // "vorpa: NAME: TEXT" on standard error unless `bQuiet`.
 void TellFailure(bool bQuiet, const std::string& name, const std::string& text);
 

@@ -72,10 +72,6 @@ class CCompressingFeed {
   std::u16string m_strName;
 };
 
-void Tell(bool bQuiet, const std::string& line) {
-  if (!bQuiet) WriteStderr(line);
-}
-
 // Names each file the plan leaves out; true when there is any.
 bool TellLeftOut(const CBackupPlan& plan, bool bQuiet) {
   for (const LeftOutFile& file : plan.GetLeftOut()) Tell(bQuiet, LeftOutText(file));

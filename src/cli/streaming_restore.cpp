@@ -26,10 +26,6 @@ constexpr int kEntriesFailed = 4;
 
 using platform::CFile;
 
-void Tell(bool bQuiet, const std::string& line) {
-  if (!bQuiet) WriteStderr(line);
-}
-
 // One entry into place; the reason when it could not be written.
 std::optional<std::string> RestoreEntry(CPackageReader& reader, const EntryRecord& head,
                                         CFile& package, const std::u16string& target,
