@@ -83,7 +83,7 @@ bench_tool_from() {
   bench_ensure_tools "${tools[@]}"
   if [ -z "$build_dir" ]; then
     build_dir=$repo/build-bench
-    bench_build_release "$build_dir" vorpa_tool ${bench_more_targets[@]+"${bench_more_targets[@]}"}
+    bench_build_release "$build_dir" vorpa_program ${bench_more_targets[@]+"${bench_more_targets[@]}"}
   fi
   vorpa=$(cd "$build_dir" && pwd)/vorpa
   [ -x "$vorpa" ] || { bench_log "no tool at $vorpa"; exit 1; }

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "cli/backup_messages.h"
-#include "cli/backup_target.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/engine_file.h"
-#include "cli/exclusion.h"
 #include "cli/streaming_backup.h"
 #include "cli/streaming_restore.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
 #include "progress/progress_dlg.h"
+#include "tool/backup_target.h"
+#include "tool/engine_file.h"
+#include "tool/exclusion.h"
 #include "vorpa.h"
 
 namespace vorpa::cli {
@@ -69,7 +69,7 @@ int Refuse(const CommandLine& line, const std::string& path, const std::string& 
 
 // The --exclude patterns and those of each --exclude-from file, one a line;
 // nullptr when such a file cannot be read (it is named).
-std::shared_ptr<const CExclusion> MakeExclusion(const CommandLine& line) {
+std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
   std::vector<std::u16string> patterns;
   for (const std::string& pattern : line.excludes) {
     patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
@@ -85,7 +85,7 @@ std::shared_ptr<const CExclusion> MakeExclusion(const CommandLine& line) {
       if (!pattern.empty()) patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
     }
   }
-  return std::make_shared<const CExclusion>(std::move(patterns));
+  return std::make_shared<const tool::CExclusion>(std::move(patterns));
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ int RunBackup(const CommandLine& line) {
     return Refuse(line, folderText, "cannot be backed up: no such folder");
   }
   if (!status.bIsFolder) return Refuse(line, folderText, "cannot be backed up: not a folder");
-  const std::u16string archive = BackupArchiveOf(trimmed, *target);
+  const std::u16string archive = tool::BackupArchiveOf(trimmed, *target);
   if (!line.bForce && !line.bDryRun && platform::GetFileStatus(archive, status)) {
     return Refuse(line, Shown(archive), "exists; not replaced (-f to replace it)");
   }
@@ -114,7 +114,7 @@ int RunBackup(const CommandLine& line) {
   options.bVerbose = line.bVerbose;
   options.bDryRun = line.bDryRun;
   options.bIgnoreFailedRead = line.bIgnoreFailedRead;
-  options.nThreads = ThreadsToUse(line.nThreads);
+  options.nThreads = tool::ThreadsToUse(line.nThreads);
   if (!exclusion->IsEmpty()) {
     options.exclude = [exclusion](const std::u16string& relative) {
       return exclusion->Excludes(relative);
@@ -155,7 +155,7 @@ int RunRestore(const CommandLine& line) {
   options.bQuiet = line.bQuiet;
   options.bVerbose = line.bVerbose;
   options.bApplyTimes = !line.bNoTimes;
-  options.nThreads = ThreadsToUse(line.nThreads);
+  options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
   options.choice.bKeepNewer = line.bKeepNewer;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {

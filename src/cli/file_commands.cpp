@@ -4,13 +4,13 @@
 #include "cli/backup_messages.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/engine_file.h"
 #include "cli/file_decisions.h"
 #include "cli/progress_words.h"
 #include "interface/arguments.h"
 #include "platform/file_stamp.h"
 #include "platform/standard_output.h"
 #include "platform/text.h"
+#include "tool/engine_file.h"
 #include "vorpa.h"
 
 namespace vorpa::cli {
@@ -24,10 +24,10 @@ std::string FailureText(int32_t code) {
 }
 
 int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDecision& decision,
-               unsigned threads, CProgressLine& progress, EngineFailure& failure) {
+               unsigned threads, CProgressLine& progress, tool::EngineFailure& failure) {
   const bool bCompress = line.command == Command::kCompress;
   if (threads <= 1 && line.output.empty() && !decision.bStandardOutput) {
-    const auto stamp = StampOf(path);  // before the codec's reads move the access time
+    const auto stamp = tool::StampOf(path);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(path.c_str());
     const int32_t result = bCompress ? CompressFile(wide) : UncompressFile(wide);
     if (result == VORPA_OK && stamp) platform::ApplyFileStampTo(decision.target, *stamp);
@@ -35,16 +35,16 @@ int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDe
   }
   // The exports' result codes for the same outcomes.
   if (TrimmedArgument(path.c_str()).empty()) return VORPA_EMPTY_PATH;
-  EngineTarget target;
+  tool::EngineTarget target;
   target.bStandardOutput = decision.bStandardOutput;
   if (!line.output.empty()) target.path = decision.target;
   const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
-  const ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
+  const tool::ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
     progress.Show(phase, done, total);
   };
   const bool bDone =
-      bCompress ? CompressWithEngine(path, threads, target, feed, &failure)
-                : DecompressWithEngine(path, std::nullopt, threads, target, feed, &failure);
+      bCompress ? tool::CompressWithEngine(path, threads, target, feed, &failure)
+                : tool::DecompressWithEngine(path, std::nullopt, threads, target, feed, &failure);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
@@ -60,7 +60,7 @@ int RunFileCommand(const CommandLine& line) {
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   const char* verb = bCompress ? "compress" : "uncompress";
-  const unsigned threads = ThreadsToUse(line.nThreads);
+  const unsigned threads = tool::ThreadsToUse(line.nThreads);
   int status = 0;
   for (const auto& operand : line.operands) {
     const auto path = platform::Utf8ToUtf16(operand);
@@ -76,7 +76,7 @@ int RunFileCommand(const CommandLine& line) {
       continue;
     }
     progress.Begin(verb, operand);
-    EngineFailure failure;
+    tool::EngineFailure failure;
     const int32_t result = RunOne(line, *path, decision, threads, progress, failure);
     progress.End(result == VORPA_OK, failure.strText.empty() ? FailureText(result) : "");
     if (!failure.strText.empty()) TellFailure(line.bQuiet, Shown(failure.strPath), failure.strText);

@@ -34,19 +34,10 @@ std::string SourceRefusal(const std::u16string& source, bool bMagic) {
 
 }  // namespace
 
-bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending) {
-  if (name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char16_t c = name[name.size() - ending.size() + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
-
 FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source) {
   const bool bCompress = line.command == Command::kCompress;
-  if (bCompress && line.output.empty() && HasEndingInAnyCase(source, kEnding) && !line.bForce) {
+  if (bCompress && line.output.empty() && platform::HasEndingInAnyCase(source, kEnding) &&
+      !line.bForce) {
     return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");
   }
   if (line.bStdout) {  // no name to derive, nothing to replace
@@ -59,7 +50,7 @@ FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& sou
     target = platform::Utf8ToUtf16Lossy(line.output);
   } else if (bCompress) {
     target = source + std::u16string(kEnding);
-  } else if (HasEndingInAnyCase(source, kEnding)) {
+  } else if (platform::HasEndingInAnyCase(source, kEnding)) {
     target = source.substr(0, source.size() - kEnding.size());
   }
   if (std::string reason = SourceRefusal(source, !bCompress); !reason.empty()) {

@@ -18,7 +18,4 @@ struct FileDecision {
 
 FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source);
 
-// Whether `name` ends in `ending` (ASCII letters in any case).
-bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending);
-
 }  // namespace vorpa::cli

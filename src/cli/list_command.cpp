@@ -1,11 +1,12 @@
 // list: one line per entry (size, last-write time, path; with -l the three
 // times in local time) and a total.
-#include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/engine_file.h"
 #include "cli/entry_text.h"
+#include "cli/outcome_words.h"
 #include "platform/text.h"
+#include "tool/archive_reader.h"
+#include "tool/engine_file.h"
 
 namespace vorpa::cli {
 
@@ -16,11 +17,12 @@ int RunList(const CommandLine& line) {
   progress.Attach();
   progress.Begin("list", name);
   CTarArchive archive;
-  const ArchiveRead outcome =
-      path ? ReadArchive(*path, archive, ThreadsToUse(line.nThreads)) : ArchiveRead::kNotOpened;
-  progress.End(outcome == ArchiveRead::kRead,
+  const tool::ArchiveRead outcome =
+      path ? tool::ReadArchive(*path, archive, tool::ThreadsToUse(line.nThreads))
+           : tool::ArchiveRead::kNotOpened;
+  progress.End(outcome == tool::ArchiveRead::kRead,
                path ? ArchiveReadText(outcome) : "the name is not valid UTF-8");
-  if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;
+  if (outcome != tool::ArchiveRead::kRead) return kArchiveUnreadable;
 
   std::string listing;
   std::int64_t bytes = 0;

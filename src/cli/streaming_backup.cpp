@@ -5,9 +5,7 @@
 
 #include "cli/backup_messages.h"
 #include "cli/console.h"
-#include "cli/engine_ends.h"
 #include "cli/entry_text.h"
-#include "cli/failure_reason.h"
 #include "cli/progress_line.h"
 #include "cli/progress_words.h"
 #include "codec/parallel_compressor.h"
@@ -18,6 +16,8 @@
 #include "platform/path.h"
 #include "platform/replacing_file.h"
 #include "platform/system.h"
+#include "tool/engine_ends.h"
+#include "tool/failure_reason.h"
 
 namespace vorpa::cli {
 namespace {
@@ -96,7 +96,7 @@ void ShowPlan(const CBackupPlan& plan) {
 PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& archive,
                          const StreamingBackupOptions& options) {
   const unsigned threads = options.nThreads;
-  CFileSink fileSink(archive.GetFile());
+  tool::CFileSink fileSink(archive.GetFile());
   const CPackProgress notify(plan.GetPlannedBytes());
   CCompressingFeed feed(options.pLine, plan.GetPlannedBytes());
   const auto progress = [&](std::uint64_t consumed) {
@@ -104,7 +104,7 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
     feed.Consumed(consumed);
   };
   engine::CParallelCompressor compressor({threads, progress}, fileSink);
-  CCompressingSink packageSink(compressor);
+  tool::CCompressingSink packageSink(compressor);
   const bool bVerbose = options.bVerbose && !options.bQuiet;
   PlanStoreReport report = StorePlan(plan, packageSink, [&](const std::u16string& path, auto) {
     const std::u16string name = platform::FileNameOf(path);
@@ -153,7 +153,7 @@ int BackUpStreaming(const std::u16string& folder, const std::u16string& archiveP
     const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
     Tell(options.bQuiet, "vorpa: " + Shown(archivePath) + ": " +
                              (bWriting ? "cannot be written: " : "compressing failed: ") +
-                             ReasonOf(failure) + "\n");
+                             tool::ReasonOf(failure) + "\n");
     return bWriting ? kArchiveNotWritten : kCompressionFailed;
   }
   for (const ChangedFile& file : report.changed) Tell(options.bQuiet, ChangedText(file));

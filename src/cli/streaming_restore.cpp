@@ -4,18 +4,19 @@
 
 #include "cli/backup_messages.h"
 #include "cli/console.h"
-#include "cli/package_file.h"
+#include "cli/outcome_words.h"
 #include "cli/progress_line.h"
 #include "cli/progress_words.h"
-#include "cli/stored_times.h"
-#include "interface/image_rule.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "package/extraction.h"
+#include "package/image_rule.h"
 #include "package/package_reader.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "tool/package_file.h"
+#include "tool/stored_times.h"
 
 namespace vorpa::cli {
 namespace {
@@ -41,7 +42,7 @@ std::optional<std::string> RestoreEntry(CPackageReader& reader, const EntryRecor
           file.CopyFrom(package, offset, size);
           // Set on the complete file before it takes its name; where the
           // system refuses, it keeps the time of the restore.
-          if (bTimes) platform::ApplyFileTimes(file, StoredTimesOf(head.times));
+          if (bTimes) platform::ApplyFileTimes(file, tool::StoredTimesOf(head.times));
         },
         osError);
     if (refusal == ExtractRefusal::kOutside) return "leads outside the folder; not written";
@@ -59,12 +60,14 @@ std::u16string EntryPath(const std::u16string& target, const EntryRecord& head) 
 }
 
 // Names what a verbose restore did with an entry, or why it left it.
-void TellFate(const StreamingRestoreOptions& options, EntryFate fate, const std::u16string& path) {
-  if (!options.bVerbose || fate == EntryFate::kNotSelected) return;
-  const char* why = fate == EntryFate::kKeptExisting      ? ": exists; left as it is"
-                    : fate == EntryFate::kKeptNewer       ? ": newer than the stored one; left"
-                    : fate == EntryFate::kKeptUnknownTime ? ": the stored time is unknown; left"
-                                                          : "";
+void TellFate(const StreamingRestoreOptions& options, tool::EntryFate fate,
+              const std::u16string& path) {
+  if (!options.bVerbose || fate == tool::EntryFate::kNotSelected) return;
+  const char* why = fate == tool::EntryFate::kKeptExisting ? ": exists; left as it is"
+                    : fate == tool::EntryFate::kKeptNewer  ? ": newer than the stored one; left"
+                    : fate == tool::EntryFate::kKeptUnknownTime
+                        ? ": the stored time is unknown; left"
+                        : "";
   Tell(options.bQuiet, Shown(path) + why + "\n");
 }
 
@@ -73,7 +76,7 @@ int ExtractAll(CFile& package, const std::u16string& target,
   package.Seek(0);
   CPackageReader reader(package);
   if (!reader.Start()) return kNoPackage;  // checked before: cannot happen
-  CRestoreSelection selection(options.choice);
+  tool::CRestoreSelection selection(options.choice);
   const std::uint64_t packageSize = package.GetLength();
   std::uint64_t written = 0;
   std::uint64_t bytes = 0;
@@ -82,8 +85,8 @@ int ExtractAll(CFile& package, const std::u16string& target,
   while (reader.HasNext()) {
     const EntryRecord head = reader.NextHead();
     const std::u16string path = EntryPath(target, head);
-    const EntryFate fate = selection.FateOf(head, path);
-    if (fate != EntryFate::kWrite) {
+    const tool::EntryFate fate = selection.FateOf(head, path);
+    if (fate != tool::EntryFate::kWrite) {
       TellFate(options, fate, path);
       continue;
     }
@@ -121,14 +124,14 @@ int Restore(const std::u16string& archivePath, const std::u16string& target,
   const auto decoding = [pLine](std::uint64_t consumed, std::uint64_t size) {
     if (pLine) pLine->Show(progress_words::kDecompressing, consumed, size);
   };
-  const PackageFileResult decoded =
-      DecompressToPackageFile(archivePath, options.nThreads, package, decoding);
-  if (decoded.outcome == PackageFileOutcome::kNoTemporaryFile) {
+  const tool::PackageFileResult decoded =
+      tool::DecompressToPackageFile(archivePath, options.nThreads, package, decoding);
+  if (decoded.outcome == tool::PackageFileOutcome::kNoTemporaryFile) {
     Tell(options.bQuiet, "vorpa: " + Shown(platform::GetTempFolder()) +
                              ": no private temporary file can be made there\n");
     return kNotDecompressed;
   }
-  if (decoded.outcome == PackageFileOutcome::kNotDecompressed) {
+  if (decoded.outcome == tool::PackageFileOutcome::kNotDecompressed) {
     Tell(options.bQuiet,
          "vorpa: " + Shown(archivePath) + ": " + DecompressionFailureText(decoded.detail) + "\n");
     return kNotDecompressed;

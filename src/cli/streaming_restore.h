@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cli/restore_selection.h"
+#include "tool/restore_selection.h"
 
 namespace vorpa::cli {
 
@@ -19,7 +19,7 @@ struct StreamingRestoreOptions {
   unsigned nThreads = 1;
   bool bVerbose = false;    // each file written or left named on standard error
   bool bApplyTimes = true;  // the stored last-write and access times; --no-times: the restore's
-  RestoreChoice choice;
+  tool::RestoreChoice choice;
   CProgressLine* pLine = nullptr;  // fed the phases and their 64-bit counts
 };
 

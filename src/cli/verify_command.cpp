@@ -1,21 +1,22 @@
 // verify: the archive reads whole (stream and package); with a folder every
 // entry also agrees with the file there. Each difference is named on its
 // own line of standard output.
-#include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/engine_file.h"
-#include "cli/entry_comparison.h"
 #include "cli/entry_text.h"
+#include "cli/outcome_words.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "tool/archive_reader.h"
+#include "tool/engine_file.h"
+#include "tool/entry_comparison.h"
 
 namespace vorpa::cli {
 namespace {
 
-Agreement CheckEntry(const CTarEntry& entry, const std::u16string* folder) {
-  if (folder) return CompareWithFile(entry, *folder);
-  return entry.PlacedPath() ? Agreement::kSame : Agreement::kOutsideFolder;
+tool::Agreement CheckEntry(const CTarEntry& entry, const std::u16string* folder) {
+  if (folder) return tool::CompareWithFile(entry, *folder);
+  return entry.PlacedPath() ? tool::Agreement::kSame : tool::Agreement::kOutsideFolder;
 }
 
 std::string Summary(int count, int differing, std::int64_t bytes, const std::string* folder) {
@@ -43,9 +44,10 @@ int RunVerify(const CommandLine& line) {
     return kArchiveUnreadable;
   }
   CTarArchive archive;
-  const ArchiveRead outcome = ReadArchive(*path, archive, ThreadsToUse(line.nThreads));
-  progress.End(outcome == ArchiveRead::kRead, ArchiveReadText(outcome));
-  if (outcome != ArchiveRead::kRead) return kArchiveUnreadable;
+  const tool::ArchiveRead outcome =
+      tool::ReadArchive(*path, archive, tool::ThreadsToUse(line.nThreads));
+  progress.End(outcome == tool::ArchiveRead::kRead, ArchiveReadText(outcome));
+  if (outcome != tool::ArchiveRead::kRead) return kArchiveUnreadable;
 
   std::string report;
   int differing = 0;
@@ -53,8 +55,8 @@ int RunVerify(const CommandLine& line) {
   for (int i = 0; i < archive.GetCount(); ++i) {
     const CTarEntry& entry = archive.GetAt(i);
     if (entry.GetSize() > 0) bytes += entry.GetSize();
-    const Agreement agreement = CheckEntry(entry, folder ? &*folder : nullptr);
-    if (agreement == Agreement::kSame) continue;
+    const tool::Agreement agreement = CheckEntry(entry, folder ? &*folder : nullptr);
+    if (agreement == tool::Agreement::kSame) continue;
     ++differing;
     report += AgreementText(agreement) + ": " + DisplayPath(entry) + "\n";
   }

@@ -1,8 +1,8 @@
 #include "interface/restore_pipeline.h"
 
-#include "interface/image_rule.h"
 #include "interface/pipeline_step.h"
 #include "interface/temporary_package.h"
+#include "package/image_rule.h"
 #include "package/tar_archive.h"
 #include "platform/beneath_folders.h"
 #include "platform/dialog.h"

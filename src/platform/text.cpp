@@ -137,4 +137,14 @@ std::u16string Trim(std::u16string_view text) {
   return std::u16string(text.substr(first, last - first));
 }
 
+bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char16_t c = name[name.size() - ending.size() + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace vorpa::platform

@@ -28,4 +28,7 @@ bool IsWhiteSpace(char16_t c);
 // The text without white space at either end.
 std::u16string Trim(std::u16string_view text);
 
+// Whether `name` ends in `ending` (ASCII letters in any case).
+bool HasEndingInAnyCase(std::u16string_view name, std::u16string_view ending);
+
 }  // namespace vorpa::platform

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/archive_reader.h"
 #include "package/package_bytes.h"
 #include "support/scratch_folder.h"
+#include "tool/archive_reader.h"
 
 namespace vorpa::cli {
 namespace {
@@ -48,7 +48,7 @@ class ArchiveReaderTest : public test::ScratchTest {
 struct ReadCase {
   const char* label;
   const char* name;
-  ArchiveRead expected;
+  tool::ArchiveRead expected;
   int count;
 };
 
@@ -66,21 +66,21 @@ TEST_F(ArchiveReaderTest, ReadsEitherKindAndLeavesNothingBehind) {
   std::filesystem::create_directory(Native("a-folder.pak.bz2"));
 
   const ReadCase cases[] = {
-      {"compressed", "good.pak.bz2", ArchiveRead::kRead, 2},
-      {"compressed_whatever_its_name", "named-plain.pak", ArchiveRead::kRead, 2},
-      {"package", "good.pak", ArchiveRead::kRead, 2},
-      {"package_named_bz2", "looks-compressed.bz2", ArchiveRead::kRead, 2},
-      {"stream_cut", "cut.pak.bz2", ArchiveRead::kStreamDamaged, 0},
-      {"package_cut", "cut.pak", ArchiveRead::kNoPackage, 0},
-      {"package_cut_inside_a_sound_stream", "cut-inside.pak.bz2", ArchiveRead::kNoPackage, 0},
-      {"other_version", "other-version.pak.bz2", ArchiveRead::kNoPackage, 0},
-      {"missing", "missing.pak.bz2", ArchiveRead::kNotOpened, 0},
-      {"folder", "a-folder.pak.bz2", ArchiveRead::kNotOpened, 0},
-      {"name_too_short", "BZh", ArchiveRead::kNameTooShort, 0},
+      {"compressed", "good.pak.bz2", tool::ArchiveRead::kRead, 2},
+      {"compressed_whatever_its_name", "named-plain.pak", tool::ArchiveRead::kRead, 2},
+      {"package", "good.pak", tool::ArchiveRead::kRead, 2},
+      {"package_named_bz2", "looks-compressed.bz2", tool::ArchiveRead::kRead, 2},
+      {"stream_cut", "cut.pak.bz2", tool::ArchiveRead::kStreamDamaged, 0},
+      {"package_cut", "cut.pak", tool::ArchiveRead::kNoPackage, 0},
+      {"package_cut_inside_a_sound_stream", "cut-inside.pak.bz2", tool::ArchiveRead::kNoPackage, 0},
+      {"other_version", "other-version.pak.bz2", tool::ArchiveRead::kNoPackage, 0},
+      {"missing", "missing.pak.bz2", tool::ArchiveRead::kNotOpened, 0},
+      {"folder", "a-folder.pak.bz2", tool::ArchiveRead::kNotOpened, 0},
+      {"name_too_short", "BZh", tool::ArchiveRead::kNameTooShort, 0},
   };
   for (const auto& c : cases) {
     CTarArchive archive;
-    EXPECT_EQ(ReadArchive(Path(c.name), archive), c.expected) << c.label;
+    EXPECT_EQ(tool::ReadArchive(Path(c.name), archive), c.expected) << c.label;
     EXPECT_EQ(archive.GetCount(), c.count) << c.label;
     EXPECT_TRUE(TempFolderIsEmpty()) << c.label;
   }

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "cli/entry_comparison.h"
 #include "package/package_bytes.h"
 #include "package/tar_archive.h"
 #include "support/scratch_folder.h"
+#include "tool/entry_comparison.h"
 
 namespace vorpa::cli {
 namespace {
@@ -18,7 +18,7 @@ using test::WideString;
 struct CompareCase {
   const char* label;
   RecordBytes record;
-  Agreement expected;
+  tool::Agreement expected;
 };
 
 class EntryComparisonTest : public test::ScratchTest {
@@ -35,26 +35,27 @@ class EntryComparisonTest : public test::ScratchTest {
 
 TEST_F(EntryComparisonTest, NamesEachKindOfDifference) {
   const CompareCase cases[] = {
-      {"same", FileRecord(u"a.txt", "abc"), Agreement::kSame},
-      {"same_nested_umlauts", FileRecord(u"ö.txt", "hallo", u"sub\\Ordner ä\\"), Agreement::kSame},
-      {"same_empty", FileRecord(u"empty", ""), Agreement::kSame},
-      {"missing", FileRecord(u"gone.txt", "abc", u"sub\\"), Agreement::kMissing},
-      {"a_folder_is_no_file", FileRecord(u"sub", ""), Agreement::kMissing},
-      {"longer_on_disk", FileRecord(u"a.txt", "ab"), Agreement::kSizeDiffers},
-      {"shorter_on_disk", FileRecord(u"empty", "x"), Agreement::kSizeDiffers},
+      {"same", FileRecord(u"a.txt", "abc"), tool::Agreement::kSame},
+      {"same_nested_umlauts", FileRecord(u"ö.txt", "hallo", u"sub\\Ordner ä\\"),
+       tool::Agreement::kSame},
+      {"same_empty", FileRecord(u"empty", ""), tool::Agreement::kSame},
+      {"missing", FileRecord(u"gone.txt", "abc", u"sub\\"), tool::Agreement::kMissing},
+      {"a_folder_is_no_file", FileRecord(u"sub", ""), tool::Agreement::kMissing},
+      {"longer_on_disk", FileRecord(u"a.txt", "ab"), tool::Agreement::kSizeDiffers},
+      {"shorter_on_disk", FileRecord(u"empty", "x"), tool::Agreement::kSizeDiffers},
       {"last_byte_differs", FileRecord(u"ö.txt", "hallO", u"sub\\Ordner ä\\"),
-       Agreement::kContentsDiffer},
-      {"first_byte_differs", FileRecord(u"a.txt", "Abc"), Agreement::kContentsDiffer},
-      {"parent_level", FileRecord(u"outside.txt", "abc", u"..\\"), Agreement::kOutsideFolder},
-      {"dot_dot_name", FileRecord(u"..", ""), Agreement::kOutsideFolder},
-      {"slash_in_name", FileRecord(u"../outside.txt", "abc"), Agreement::kOutsideFolder},
+       tool::Agreement::kContentsDiffer},
+      {"first_byte_differs", FileRecord(u"a.txt", "Abc"), tool::Agreement::kContentsDiffer},
+      {"parent_level", FileRecord(u"outside.txt", "abc", u"..\\"), tool::Agreement::kOutsideFolder},
+      {"dot_dot_name", FileRecord(u"..", ""), tool::Agreement::kOutsideFolder},
+      {"slash_in_name", FileRecord(u"../outside.txt", "abc"), tool::Agreement::kOutsideFolder},
   };
   for (const auto& c : cases) {
     test::WriteBytes(Native("p.pak"), test::Package({c.record}));
     CTarArchive archive;
     ASSERT_TRUE(archive.LoadFromFile(Path("p.pak"))) << c.label;
-    EXPECT_EQ(CompareWithFile(archive.GetAt(0), Path("tree")), c.expected) << c.label;
-    EXPECT_EQ(CompareWithFile(archive.GetAt(0), Path("tree/")), c.expected) << c.label;
+    EXPECT_EQ(tool::CompareWithFile(archive.GetAt(0), Path("tree")), c.expected) << c.label;
+    EXPECT_EQ(tool::CompareWithFile(archive.GetAt(0), Path("tree/")), c.expected) << c.label;
   }
 }
 

@@ -20,7 +20,8 @@ BEGIN {
   rooms["package"] = "package notify platform"
   rooms["progress"] = "progress notify platform"
   rooms["interface"] = "interface progress codec package notify platform vorpa.h"
-  rooms["cli"] = "cli interface progress codec package notify platform vorpa.h"
+  rooms["tool"] = "tool interface progress codec package notify platform vorpa.h"
+  rooms["cli"] = "cli tool interface progress codec package notify platform vorpa.h"
   # Outside the platform only these, bzlib.h in the codec and CLI11 in the cli.
   standard = "algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv " \
     "cfloat charconv chrono cinttypes climits clocale cmath codecvt compare complex concepts " \

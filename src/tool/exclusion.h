@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 // Whether `text` matches the shell pattern `pattern` whole.
 bool MatchesPattern(std::u16string_view pattern, std::u16string_view text);
@@ -23,4 +23,4 @@ class CExclusion {
   std::vector<std::u16string> m_patterns;
 };
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

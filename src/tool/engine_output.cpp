@@ -1,10 +1,10 @@
-#include "cli/engine_output.h"
+#include "tool/engine_output.h"
 
 #include "platform/file.h"
 #include "platform/replacing_file.h"
 #include "platform/standard_output.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 class CFileSink : public engine::IByteSink {
@@ -47,4 +47,4 @@ EngineOutput WriteToStandardOutput(const Producer& produce) {
   return produce(sink) ? EngineOutput::kWritten : EngineOutput::kFailed;
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

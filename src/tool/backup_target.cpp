@@ -1,18 +1,16 @@
-#include "cli/backup_target.h"
-
-#include "cli/file_decisions.h"
+#include "tool/backup_target.h"
 
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 constexpr std::u16string_view kEnding = u".pak.bz2";
 
 bool HasArchiveEnding(const std::u16string& name) {
-  return name.size() > kEnding.size() && HasEndingInAnyCase(name, kEnding);
+  return name.size() > kEnding.size() && platform::HasEndingInAnyCase(name, kEnding);
 }
 
 // FOLDER's own name, also for "." or "dir/" ("backup" for a root).
@@ -39,4 +37,4 @@ std::u16string BackupArchiveOf(const std::u16string& folder, const std::u16strin
   return HasArchiveEnding(trimmed) ? trimmed : trimmed + std::u16string(kEnding);
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -5,10 +5,10 @@
 #include <exception>
 #include <string>
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 std::string ReasonOf(const std::exception& failure);
 // A file could not be written because its disk (or the quota) is full.
 bool IsDiskFullFailure(const std::exception& failure);
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

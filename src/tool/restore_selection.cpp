@@ -1,8 +1,8 @@
-#include "cli/restore_selection.h"
+#include "tool/restore_selection.h"
 
 #include "platform/filesystem.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 // Levels joined by "/", no separator at either end.
@@ -58,4 +58,4 @@ std::vector<std::u16string> CRestoreSelection::Unmatched() const {
   return unmatched;
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 std::u16string BackupArchiveOf(const std::u16string& folder, const std::u16string& target);
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -1,6 +1,6 @@
-#include "cli/stored_times.h"
+#include "tool/stored_times.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 std::optional<platform::FileTime> Known(PackageTime time) {
@@ -14,4 +14,4 @@ platform::FileTimes StoredTimesOf(const PackageTimes& times) {
   return {Known(times.modified), Known(times.accessed)};
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -9,7 +9,7 @@
 
 #include "package/entry_record.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 struct RestoreChoice {
   std::vector<std::u16string> members;  // "/" or "\" between levels
@@ -34,4 +34,4 @@ class CRestoreSelection {
   std::vector<bool> m_matched;
 };
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -1,12 +1,12 @@
-#include "cli/package_file.h"
+#include "tool/package_file.h"
 
-#include "cli/engine_ends.h"
 #include "interface/temporary_package.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/filesystem.h"
+#include "tool/engine_ends.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 using platform::CFile;
@@ -67,13 +67,4 @@ PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigne
   return DecodeSequentially(archive, package);
 }
 
-std::string DecompressionFailureText(Result detail) {
-  switch (detail) {
-    case Result::kDataError: return "the bzip2 data is damaged or ends early";
-    case Result::kMagicError: return "not bzip2 data, or bytes after the last stream";
-    case Result::kTruncated: return "the bzip2 stream ends early";
-    default: return "cannot be decompressed";
-  }
-}
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

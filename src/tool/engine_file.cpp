@@ -1,11 +1,9 @@
-#include "cli/engine_file.h"
+#include "tool/engine_file.h"
 
 #include <exception>
 #include <memory>
 #include <new>
 
-#include "cli/engine_output.h"
-#include "cli/failure_reason.h"
 #include "codec/bzip2_codec.h"
 #include "codec/codec_texts.h"
 #include "codec/parallel_compressor.h"
@@ -14,8 +12,10 @@
 #include "notify/registry.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "tool/engine_output.h"
+#include "tool/failure_reason.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 using platform::CFile;
@@ -193,4 +193,4 @@ std::optional<platform::FileStamp> StampOf(const std::u16string& path) {
   return stamp;
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

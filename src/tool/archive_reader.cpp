@@ -1,16 +1,15 @@
-#include "cli/archive_reader.h"
+#include "tool/archive_reader.h"
 
 #include <cstring>
 
-#include "cli/entry_text.h"
-#include "cli/package_file.h"
 #include "codec/bzip2_codec.h"
 #include "package/archive_stream.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "tool/package_file.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 constexpr char kBzip2Magic[] = "BZh";
@@ -73,26 +72,4 @@ ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive, unsign
   return ArchiveRead::kNotOpened;
 }
 
-std::string ArchiveReadText(ArchiveRead outcome) {
-  const auto temporaryFolder = [] {
-    return Visible(platform::ShownPathOf(platform::GetTempFolder())) +
-           " (full, or not writable; TMPDIR names another)";
-  };
-  switch (outcome) {
-    case ArchiveRead::kRead: return "read";
-    case ArchiveRead::kNotOpened: return "cannot be opened";
-    case ArchiveRead::kStreamDamaged: return "the bzip2 stream is damaged or truncated";
-    case ArchiveRead::kNoPackage:
-      return "no valid package (damaged, truncated, or of another version)";
-    case ArchiveRead::kNameTooShort:
-      return "a compressed archive needs a file name of more than four characters";
-    case ArchiveRead::kNoTempFolder:
-      return "no private temporary folder could be made in the temporary folder " +
-             temporaryFolder();
-    case ArchiveRead::kTempFolderFull:
-      return "the package does not fit into the temporary folder " + temporaryFolder();
-  }
-  return "unreadable";
-}
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

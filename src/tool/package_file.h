@@ -13,7 +13,7 @@
 #include "codec/parallel_decompressor.h"
 #include "platform/file.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 enum class PackageFileOutcome {
   kReady,            // `package` is open at its start
@@ -35,7 +35,4 @@ PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigne
                                           platform::CFile& package,
                                           const DecodeProgress& progress = {});
 
-// What a failed decompression tells a user.
-std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

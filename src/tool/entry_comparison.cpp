@@ -1,4 +1,4 @@
-#include "cli/entry_comparison.h"
+#include "tool/entry_comparison.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
@@ -56,16 +56,4 @@ Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder) 
   }
 }
 
-std::string AgreementText(Agreement agreement) {
-  switch (agreement) {
-    case Agreement::kSame: return "same";
-    case Agreement::kMissing: return "missing";
-    case Agreement::kNotReadable: return "cannot be read";
-    case Agreement::kSizeDiffers: return "size differs";
-    case Agreement::kContentsDiffer: return "contents differ";
-    case Agreement::kOutsideFolder: return "unsafe path";
-  }
-  return "differs";
-}
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

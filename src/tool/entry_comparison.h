@@ -7,7 +7,7 @@
 
 #include "package/tar_entry.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 enum class Agreement {
   kSame,
@@ -21,7 +21,4 @@ enum class Agreement {
 // `folder` as the user gave it, with or without a final separator.
 Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder);
 
-// "missing", "size differs", ...: the word that leads a difference's line.
-std::string AgreementText(Agreement agreement);
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

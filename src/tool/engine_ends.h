@@ -8,7 +8,7 @@
 #include "package/byte_sink.h"
 #include "platform/file.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 class CFileSource final : public engine::IByteSource {
  public:
@@ -38,4 +38,4 @@ class CCompressingSink final : public CByteSink {
   engine::CParallelCompressor& m_compressor;
 };
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

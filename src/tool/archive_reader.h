@@ -7,7 +7,7 @@
 
 #include "package/tar_archive.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 enum class ArchiveRead {
   kRead,
@@ -24,7 +24,4 @@ enum class ArchiveRead {
 // listens, as for any decompression.
 ArchiveRead ReadArchive(const std::u16string& path, CTarArchive& archive, unsigned threads = 1);
 
-// What a user is told for each outcome but kRead.
-std::string ArchiveReadText(ArchiveRead outcome);
-
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -1,11 +1,11 @@
-#include "cli/failure_reason.h"
+#include "tool/failure_reason.h"
 
 #include <new>
 
 #include "platform/file.h"
 #include "platform/system.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 std::string ReasonOf(const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
@@ -20,4 +20,4 @@ bool IsDiskFullFailure(const std::exception& failure) {
   return file != nullptr && platform::IsDiskFull(file->OsError());
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

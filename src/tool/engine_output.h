@@ -11,7 +11,7 @@
 #include "codec/byte_stream.h"
 #include "platform/file_stamp.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 enum class EngineOutput {
   kWritten,    // produced and flushed
@@ -31,4 +31,4 @@ EngineOutput WriteThroughEngine(const std::u16string& target,
 // Runs `produce` on a sink that writes to standard output.
 EngineOutput WriteToStandardOutput(const Producer& produce);
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -1,6 +1,6 @@
-#include "cli/exclusion.h"
+#include "tool/exclusion.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 namespace {
 
 // The end of the bracket expression that starts at `at` ("["), or npos.
@@ -93,4 +93,4 @@ bool CExclusion::Excludes(const std::u16string& relative) const {
   return false;
 }
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

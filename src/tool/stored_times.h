@@ -6,8 +6,8 @@
 #include "package/package_time.h"
 #include "platform/file_stamp.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 platform::FileTimes StoredTimesOf(const PackageTimes& times);
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

@@ -12,7 +12,7 @@
 
 #include "platform/file_stamp.h"
 
-namespace vorpa::cli {
+namespace vorpa::tool {
 
 // Where an output goes: standard output, or a file that gets the source's
 // times and mode (`path`, or the name derived from the source).
@@ -50,4 +50,4 @@ std::optional<platform::FileStamp> StampOf(const std::u16string& path);
 // -T as given, or every online processor.
 unsigned ThreadsToUse(unsigned requested);
 
-}  // namespace vorpa::cli
+}  // namespace vorpa::tool

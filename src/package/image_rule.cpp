@@ -1,4 +1,4 @@
-#include "interface/image_rule.h"
+#include "package/image_rule.h"
 
 #include <array>
 

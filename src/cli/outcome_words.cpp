@@ -1,0 +1,57 @@
+#include "cli/outcome_words.h"
+
+#include "cli/entry_text.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
+
+namespace vorpa::cli {
+
+using tool::Agreement;
+using tool::ArchiveRead;
+
+std::string ArchiveReadText(tool::ArchiveRead outcome) {
+  const auto temporaryFolder = [] {
+    return Visible(platform::ShownPathOf(platform::GetTempFolder())) +
+           " (full, or not writable; TMPDIR names another)";
+  };
+  switch (outcome) {
+    case tool::ArchiveRead::kRead: return "read";
+    case tool::ArchiveRead::kNotOpened: return "cannot be opened";
+    case tool::ArchiveRead::kStreamDamaged: return "the bzip2 stream is damaged or truncated";
+    case tool::ArchiveRead::kNoPackage:
+      return "no valid package (damaged, truncated, or of another version)";
+    case tool::ArchiveRead::kNameTooShort:
+      return "a compressed archive needs a file name of more than four characters";
+    case tool::ArchiveRead::kNoTempFolder:
+      return "no private temporary folder could be made in the temporary folder " +
+             temporaryFolder();
+    case tool::ArchiveRead::kTempFolderFull:
+      return "the package does not fit into the temporary folder " + temporaryFolder();
+  }
+  return "unreadable";
+}
+
+std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail) {
+  switch (detail) {
+    case engine::CParallelDecompressor::Result::kDataError:
+      return "the bzip2 data is damaged or ends early";
+    case engine::CParallelDecompressor::Result::kMagicError:
+      return "not bzip2 data, or bytes after the last stream";
+    case engine::CParallelDecompressor::Result::kTruncated: return "the bzip2 stream ends early";
+    default: return "cannot be decompressed";
+  }
+}
+
+std::string AgreementText(tool::Agreement agreement) {
+  switch (agreement) {
+    case tool::Agreement::kSame: return "same";
+    case tool::Agreement::kMissing: return "missing";
+    case tool::Agreement::kNotReadable: return "cannot be read";
+    case tool::Agreement::kSizeDiffers: return "size differs";
+    case tool::Agreement::kContentsDiffer: return "contents differ";
+    case tool::Agreement::kOutsideFolder: return "unsafe path";
+  }
+  return "differs";
+}
+
+}  // namespace vorpa::cli

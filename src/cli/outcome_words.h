@@ -1,0 +1,22 @@
+// What the tool's outcomes say to people: the words for an archive that
+// could not be read, a decompression that failed, an entry that differs.
+#pragma once
+
+#include <string>
+
+#include "codec/parallel_decompressor.h"
+#include "tool/archive_reader.h"
+#include "tool/entry_comparison.h"
+
+namespace vorpa::cli {
+
+// What a user is told for each outcome but kRead.
+std::string ArchiveReadText(tool::ArchiveRead outcome);
+
+// What a failed decompression tells a user.
+std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);
+
+// "missing", "size differs", ...: the word that leads a difference's line.
+std::string AgreementText(tool::Agreement agreement);
+
+}  // namespace vorpa::cli
