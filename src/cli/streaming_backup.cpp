@@ -13,10 +13,11 @@
 #include "notify/registry.h"
 #include "package/backup_plan.h"
 #include "package/plan_store.h"
+#include "platform/file_stream.h"
 #include "platform/path.h"
 #include "platform/replacing_file.h"
 #include "platform/system.h"
-#include "tool/engine_ends.h"
+#include "tool/compressing_sink.h"
 #include "tool/failure_reason.h"
 
 namespace vorpa::cli {
@@ -96,7 +97,7 @@ void ShowPlan(const CBackupPlan& plan) {
 PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& archive,
                          const StreamingBackupOptions& options) {
   const unsigned threads = options.nThreads;
-  tool::CFileSink fileSink(archive.GetFile());
+  platform::CFileSink fileSink(archive.GetFile());
   const CPackProgress notify(plan.GetPlannedBytes());
   CCompressingFeed feed(options.pLine, plan.GetPlannedBytes());
   const auto progress = [&](std::uint64_t consumed) {

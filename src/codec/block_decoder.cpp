@@ -8,7 +8,7 @@
 namespace vorpa::engine {
 
 Decoded DecodeRange(const std::uint8_t* data, std::size_t size, int skip, std::uint64_t bitCount,
-                    int level, RangeOutput* collect, std::size_t limit, IByteSink* sink,
+                    int level, RangeOutput* collect, std::size_t limit, platform::IByteSink* sink,
                     WorkerState& state) {
   Decoded decoded;
   if (bitCount < 80 + 1) return decoded;

@@ -39,7 +39,7 @@ struct Decoded {
 // a stream of `level`. With `collect` the output is kept up to `limit`
 // bytes; with `sink` it is written there (for a range verified before).
 Decoded DecodeRange(const std::uint8_t* data, std::size_t size, int skip, std::uint64_t bitCount,
-                    int level, RangeOutput* collect, std::size_t limit, IByteSink* sink,
+                    int level, RangeOutput* collect, std::size_t limit, platform::IByteSink* sink,
                     WorkerState& state);
 
 }  // namespace vorpa::engine

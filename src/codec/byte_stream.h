@@ -1,6 +1,6 @@
-// The parallel engine's ends: it reads from a byte source and hands what it
-// makes to a byte sink, in order, on the thread that drives it. No file is
-// assumed on either side.
+// What the parallel engine's users see besides its byte source and sink
+// (platform/byte_stream.h): its progress callback, its failure, its default
+// number of workers.
 #pragma once
 
 #include <cstddef>
@@ -8,21 +8,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/byte_stream.h"
+
 namespace vorpa::engine {
-
-class IByteSource {
- public:
-  virtual ~IByteSource() = default;
-  // Up to `size` bytes; 0 only at the end. May raise (the engine lets it pass).
-  virtual std::size_t Read(void* buffer, std::size_t size) = 0;
-};
-
-class IByteSink {
- public:
-  virtual ~IByteSink() = default;
-  // All `size` bytes or an exception (the engine lets it pass).
-  virtual void Write(const void* data, std::size_t size) = 0;
-};
 
 // Bytes consumed so far: input bytes taken for compression, compressed bytes
 // verified for decompression. Called on the driving thread.

@@ -136,7 +136,7 @@ void CompressOnWorker(CompressBlockJob& job, std::mutex& mutex, std::condition_v
 
 }  // namespace
 
-CParallelCompressor::CParallelCompressor(Options options, IByteSink& sink)
+CParallelCompressor::CParallelCompressor(Options options, platform::IByteSink& sink)
     : m_options(std::move(options)), m_sink(sink), m_shared(std::make_shared<Shared>()) {
   if (m_options.threads == 0) m_options.threads = DefaultThreadCount();
   m_pool = std::make_unique<CWorkerPool>(m_options.threads);

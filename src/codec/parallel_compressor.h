@@ -35,7 +35,7 @@ class CParallelCompressor {
     ProgressCallback progress;
   };
 
-  CParallelCompressor(Options options, IByteSink& sink);
+  CParallelCompressor(Options options, platform::IByteSink& sink);
   ~CParallelCompressor();
   CParallelCompressor(const CParallelCompressor&) = delete;
   CParallelCompressor& operator=(const CParallelCompressor&) = delete;
@@ -58,7 +58,7 @@ class CParallelCompressor {
   void EmitBits(bool bAll);
 
   Options m_options;
-  IByteSink& m_sink;
+  platform::IByteSink& m_sink;
   std::shared_ptr<Shared> m_shared;
   std::vector<std::unique_ptr<CArrayCache>> m_caches;
   CBlockSplitter m_splitter;

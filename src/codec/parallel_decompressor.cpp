@@ -63,7 +63,8 @@ struct RangeJob {
 
 class CDecodeRun {
  public:
-  CDecodeRun(const CParallelDecompressor::Options& options, IByteSource& source, IByteSink& sink)
+  CDecodeRun(const CParallelDecompressor::Options& options, platform::IByteSource& source,
+             platform::IByteSink& sink)
       : m_options(options),
         m_source(source),
         m_sink(sink),
@@ -120,8 +121,8 @@ class CDecodeRun {
             RangeOutput& output);
 
   const CParallelDecompressor::Options& m_options;
-  IByteSource& m_source;
-  IByteSink& m_sink;
+  platform::IByteSource& m_source;
+  platform::IByteSink& m_sink;
   unsigned m_nThreads;
   std::vector<std::uint64_t> m_extra;
   std::size_t m_nExtraNext = 0;
@@ -410,7 +411,8 @@ Result CDecodeRun::Run() {
 
 CParallelDecompressor::CParallelDecompressor(Options options) : m_options(std::move(options)) {}
 
-CParallelDecompressor::Result CParallelDecompressor::Run(IByteSource& source, IByteSink& sink) {
+CParallelDecompressor::Result CParallelDecompressor::Run(platform::IByteSource& source,
+                                                         platform::IByteSink& sink) {
   CDecodeRun run(m_options, source, sink);
   return run.Run();
 }

@@ -48,7 +48,7 @@ class CParallelDecompressor {
 
   // Decodes the whole source. What was written before a failure is the
   // output of verified blocks only; the sink's and source's exceptions pass.
-  Result Run(IByteSource& source, IByteSink& sink);
+  Result Run(platform::IByteSource& source, platform::IByteSink& sink);
 
   // The libbz2 result code that stands for `result` (BZ_OK for kOk).
   static int BzCode(Result result);

@@ -24,7 +24,7 @@ CArchiveStream::CArchiveStream(platform::CFile& file, Direction direction)
   if (IsLoading()) m_nFileLeft = m_nFileLength = file.GetLength();
 }
 
-CArchiveStream::CArchiveStream(CByteSink& sink)
+CArchiveStream::CArchiveStream(platform::IByteSink& sink)
     : m_pSink(&sink),
       m_direction(Direction::kStore),
       m_pBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}

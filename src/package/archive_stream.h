@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "package/byte_sink.h"
+#include "platform/byte_stream.h"
 #include "platform/file.h"
 
 namespace vorpa {
@@ -36,7 +36,7 @@ class CArchiveStream {
   // expects it freshly opened, at its start.
   CArchiveStream(platform::CFile& file, Direction direction);
   // Storing into `sink`, which must outlive the stream.
-  explicit CArchiveStream(CByteSink& sink);
+  explicit CArchiveStream(platform::IByteSink& sink);
   // Drops what is buffered: a destructor cannot report a failed write, so
   // storing callers call Flush.
   ~CArchiveStream() = default;
@@ -88,8 +88,8 @@ class CArchiveStream {
   void Emit(const void* data, std::size_t size);
   std::size_t ReadFile(void* data, std::size_t size);
 
-  platform::CFile* m_pFile = nullptr;  // loading, or storing into a file
-  CByteSink* m_pSink = nullptr;        // storing elsewhere
+  platform::CFile* m_pFile = nullptr;      // loading, or storing into a file
+  platform::IByteSink* m_pSink = nullptr;  // storing elsewhere
   Direction m_direction;
   std::unique_ptr<std::uint8_t[]> m_pBuffer;
   std::size_t m_nPos = 0;  // storing: bytes buffered; loading: next byte to get

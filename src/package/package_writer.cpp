@@ -11,7 +11,7 @@ namespace {
 
 }  // namespace
 
-CPackageWriter::CPackageWriter(CByteSink& sink, std::uint32_t count)
+CPackageWriter::CPackageWriter(platform::IByteSink& sink, std::uint32_t count)
     : m_ar(sink), m_nEntriesLeft(count) {
   CTarHeader header;
   header.Serialize(m_ar);

@@ -15,7 +15,7 @@ namespace vorpa {
 class CPackageWriter {
  public:
   // Puts the header and the count of entries that will follow.
-  CPackageWriter(CByteSink& sink, std::uint32_t count);
+  CPackageWriter(platform::IByteSink& sink, std::uint32_t count);
 
   // The next entry's head; its contents follow through PutContents, exactly
   // head.nSize bytes of them. Raises on a broken sequence (an entry too many,

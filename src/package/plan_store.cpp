@@ -68,7 +68,8 @@ void StoreFile(const CBackupPlan& plan, const PlannedFile& planned, CPackageWrit
 
 }  // namespace
 
-PlanStoreReport StorePlan(const CBackupPlan& plan, CByteSink& sink, const StoredFileHook& stored) {
+PlanStoreReport StorePlan(const CBackupPlan& plan, platform::IByteSink& sink,
+                          const StoredFileHook& stored) {
   PlanStoreReport report;
   auto chunk = std::make_unique_for_overwrite<std::byte[]>(kChunk);
   CPackageWriter writer(sink, static_cast<std::uint32_t>(plan.GetFiles().size()));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "package/backup_plan.h"
-#include "package/byte_sink.h"
+#include "platform/byte_stream.h"
 
 namespace vorpa {
 
@@ -35,6 +35,7 @@ using StoredFileHook = std::function<void(const std::u16string& path, std::uint6
 
 // Raises what the sink raises; a file that fails while it is read counts as
 // shrunk at that point.
-PlanStoreReport StorePlan(const CBackupPlan& plan, CByteSink& sink, const StoredFileHook& stored);
+PlanStoreReport StorePlan(const CBackupPlan& plan, platform::IByteSink& sink,
+                          const StoredFileHook& stored);
 
 }  // namespace vorpa

@@ -11,6 +11,7 @@
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/file.h"
+#include "platform/file_stream.h"
 #include "platform/path.h"
 #include "tool/engine_output.h"
 #include "tool/failure_reason.h"
@@ -35,15 +36,6 @@ platform::LParam Count(std::uint64_t value) {
 platform::WParam Size(const CFile& file) {
   return static_cast<platform::WParam>(static_cast<std::uint32_t>(file.GetLength()));
 }
-
-class CFileSource : public engine::IByteSource {
- public:
-  explicit CFileSource(CFile& file) : m_file(file) {}
-  std::size_t Read(void* buffer, std::size_t size) override { return m_file.Read(buffer, size); }
-
- private:
-  CFile& m_file;
-};
 
 bool OpenSource(CFile& source, const std::u16string& path) {
   if (source.OpenForReading(path, platform::ShareMode::kRead)) return true;
@@ -114,7 +106,7 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
   const Guard guard{codec_texts::kCompressFailed, failure, sourcePath,
                     TargetNameOf(target, derived), "compressing"};
   const bool bWritten = Guarded(guard, [&] {
-    output = WriteTarget(target, derived, source, [&](engine::IByteSink& sink) {
+    output = WriteTarget(target, derived, source, [&](platform::IByteSink& sink) {
       const auto progress = [&](std::uint64_t consumed) {
         NotifyListeners(WM_BZ_PACK_PROGRESS, size, Count(consumed));
         if (feed) feed(consumed, length);
@@ -152,14 +144,14 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     const Guard guard{codec_texts::kDecompressFailed, failure, sourcePath,
                       TargetNameOf(target, derived), "decompressing"};
     const bool bWritten = Guarded(guard, [&] {
-      output = WriteTarget(target, derived, source, [&](engine::IByteSink& sink) {
+      output = WriteTarget(target, derived, source, [&](platform::IByteSink& sink) {
         engine::CParallelDecompressor::Options options;
         options.threads = threads;
         options.progress = [&](std::uint64_t consumed) {
           NotifyListeners(WM_BZ_UNPACK_PROGRESS, size, Count(consumed));
           if (feed) feed(consumed, length);
         };
-        CFileSource input(source);
+        platform::CFileSource input(source);
         result = engine::CParallelDecompressor(options).Run(input, sink);
         return result == Result::kOk;
       });

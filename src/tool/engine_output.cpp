@@ -1,22 +1,14 @@
 #include "tool/engine_output.h"
 
 #include "platform/file.h"
+#include "platform/file_stream.h"
 #include "platform/replacing_file.h"
 #include "platform/standard_output.h"
 
 namespace vorpa::tool {
 namespace {
 
-class CFileSink : public engine::IByteSink {
- public:
-  explicit CFileSink(platform::CFile& file) : m_file(file) {}
-  void Write(const void* data, std::size_t size) override { m_file.Write(data, size); }
-
- private:
-  platform::CFile& m_file;
-};
-
-class CStandardOutputSink : public engine::IByteSink {
+class CStandardOutputSink : public platform::IByteSink {
  public:
   void Write(const void* data, std::size_t size) override {
     platform::WriteStandardOutput(data, size);
@@ -34,7 +26,7 @@ EngineOutput WriteThroughEngine(const std::u16string& target,
   if (target.empty() || !file.Create(target, platform::ShareMode::kReadWrite)) {
     return EngineOutput::kNotOpened;
   }
-  CFileSink sink(file.GetFile());
+  platform::CFileSink sink(file.GetFile());
   if (!produce(sink)) return EngineOutput::kFailed;  // abandoned as the codec's target is
   // As bzip2 does, without failing the output where the system refuses.
   if (stamp) platform::ApplyFileStamp(file.GetFile(), *stamp);

@@ -19,7 +19,7 @@ enum class EngineOutput {
   kFailed,     // the producer said so; what was written stays
 };
 
-using Producer = std::function<bool(engine::IByteSink&)>;
+using Producer = std::function<bool(platform::IByteSink&)>;
 
 // Creates `target` and runs `produce` on a sink that writes to it; `stamp`
 // (times, mode) is set on the complete file before it takes the final name.

@@ -3,8 +3,8 @@
 #include "interface/temporary_package.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
+#include "platform/file_stream.h"
 #include "platform/filesystem.h"
-#include "tool/engine_ends.h"
 
 namespace vorpa::tool {
 namespace {
@@ -37,8 +37,8 @@ PackageFileResult DecodeInParallel(const std::u16string& archivePath, unsigned t
                     static_cast<platform::LParam>(static_cast<std::uint32_t>(consumed)));
     if (progress) progress(consumed, size);
   };
-  CFileSource source(archive);
-  CFileSink sink(package);
+  platform::CFileSource source(archive);
+  platform::CFileSink sink(package);
   const Result result = engine::CParallelDecompressor(options).Run(source, sink);
   if (result != Result::kOk) return {PackageFileOutcome::kNotDecompressed, result};
   package.Seek(0);

@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Result = CParallelDecompressor::Result;
 constexpr std::size_t M = CBlockSplitter::kBlockSymbols;
 
-class CVectorSink : public IByteSink {
+class CVectorSink : public platform::IByteSink {
  public:
   void Write(const void* data, std::size_t size) override {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -36,7 +36,7 @@ class CVectorSink : public IByteSink {
 };
 
 // Hands the bytes out in pieces of varying size, as a pipe would.
-class CSpanSource : public IByteSource {
+class CSpanSource : public platform::IByteSource {
  public:
   CSpanSource(const Bytes& bytes, unsigned seed) : m_bytes(bytes), m_random(seed) {}
   std::size_t Read(void* buffer, std::size_t size) override {

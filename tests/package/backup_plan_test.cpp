@@ -148,7 +148,7 @@ TEST_F(BackupPlanTest, TellsTheFilesAndBytesFoundSoFar) {
   EXPECT_GT(bytes, 300'000u);
 }
 
-class CStringSink final : public CByteSink {
+class CStringSink final : public platform::IByteSink {
  public:
   void Write(const void* data, std::size_t size) override {
     bytes.append(static_cast<const char*>(data), size);

@@ -14,7 +14,7 @@
 namespace vorpa::test {
 namespace {
 
-class CStringSink final : public CByteSink {
+class CStringSink final : public platform::IByteSink {
  public:
   void Write(const void* data, std::size_t size) override {
     bytes.append(static_cast<const char*>(data), size);
