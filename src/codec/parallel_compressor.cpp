@@ -148,17 +148,44 @@ CParallelCompressor::CParallelCompressor(Options options, platform::IByteSink& s
 }
 
 CParallelCompressor::~CParallelCompressor() {
-  {
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->bCancelled = true;
-  }
-  m_shared->changed.notify_all();
+  Abandon();
   m_pool.reset();
 }
 
 void CParallelCompressor::Write(const void* data, std::size_t size) {
   if (m_bFinished) throw CEngineError("write after finish", BZ_SEQUENCE_ERROR);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (m_bSpent) throw CEngineError("write after a failure", BZ_SEQUENCE_ERROR);
+  try {
+    Take(static_cast<const std::uint8_t*>(data), size);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void CParallelCompressor::Finish() {
+  if (m_bFinished) return;
+  if (m_bSpent) throw CEngineError("finish after a failure", BZ_SEQUENCE_ERROR);
+  try {
+    WriteEnd();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+// The blocks queued behind a failure would only be thrown away.
+void CParallelCompressor::Abandon() {
+  m_bSpent = true;
+  {
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->bCancelled = true;  // wakes a worker waiting for a block's input
+  }
+  m_shared->changed.notify_all();
+  m_pool->Cancel();
+}
+
+void CParallelCompressor::Take(const std::uint8_t* bytes, std::size_t size) {
   std::size_t left = size;
   while (left > 0) {
     if (!m_current) StartBlock();
@@ -179,8 +206,7 @@ void CParallelCompressor::Write(const void* data, std::size_t size) {
   if (m_options.progress) m_options.progress(m_nConsumed);
 }
 
-void CParallelCompressor::Finish() {
-  if (m_bFinished) return;
+void CParallelCompressor::WriteEnd() {
   if (m_current) EndBlock();
   while (!m_jobs.empty()) WriteDoneBlocks(true);
   m_writer.PutBits(kEndMagic, 48);
@@ -211,6 +237,7 @@ void CParallelCompressor::SubmitCurrent() {
   std::shared_ptr<CompressBlockJob> job = m_current;
   std::shared_ptr<Shared> shared = m_shared;
   m_pool->Submit([job, shared, this](unsigned worker) {
+    if (m_options.blockBegun) m_options.blockBegun();
     CompressOnWorker(*job, shared->mutex, shared->changed, shared->nQueuedBytes, shared->bCancelled,
                      *m_caches[worker]);
   });

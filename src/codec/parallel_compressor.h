@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ class CParallelCompressor {
   struct Options {
     unsigned threads = 0;  // 0: DefaultThreadCount()
     ProgressCallback progress;
+    // Test hook: called on a worker as it begins to compress a block.
+    std::function<void()> blockBegun = nullptr;
   };
 
   CParallelCompressor(Options options, platform::IByteSink& sink);
@@ -41,13 +44,17 @@ class CParallelCompressor {
   CParallelCompressor& operator=(const CParallelCompressor&) = delete;
 
   // The sink's exceptions pass; a library failure raises CEngineError. After
-  // an exception the compressor is spent.
+  // an exception the compressor is spent: no further block begins on a
+  // worker, and Write and Finish raise CEngineError at once.
   void Write(const void* data, std::size_t size);
   // Writes the rest and the stream's end. Nothing may be written afterwards.
   void Finish();
 
  private:
   struct Shared;
+  void Take(const std::uint8_t* bytes, std::size_t size);
+  void WriteEnd();
+  void Abandon();
   void StartBlock();
   void SubmitCurrent();
   void Feed(const std::uint8_t* data, std::size_t size);
@@ -71,6 +78,7 @@ class CParallelCompressor {
   std::uint32_t m_nCombinedCrc = 0;
   std::uint64_t m_nConsumed = 0;
   bool m_bFinished = false;
+  bool m_bSpent = false;
   std::unique_ptr<CWorkerPool> m_pool;  // last: joined first
 };
 

@@ -78,7 +78,7 @@ class CDecodeRun {
   }
   ~CDecodeRun() {
     m_jobs.clear();
-    m_pool.reset();  // joins before the worker states go
+    m_pool.reset();  // drops the ranges not begun; joins before the worker states go
   }
 
   Result Run();
@@ -264,6 +264,7 @@ void CDecodeRun::Fill() {
     m_jobs.push_back(job);
     const std::size_t limit = m_options.rangeOutputLimit;
     m_pool->Submit([this, job, limit](unsigned worker) {
+      if (m_options.rangeBegun) m_options.rangeBegun();
       Decoded decoded;
       bool bFailed = false;
       try {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "codec/byte_stream.h"
@@ -42,12 +43,15 @@ class CParallelDecompressor {
     // Test hook: bit offsets (absolute, in the input) taken as block magic
     // candidates besides the ones the search finds.
     std::vector<std::uint64_t> extraCandidates;
+    // Test hook: called on a worker as it begins to decode a range.
+    std::function<void()> rangeBegun;
   };
 
   explicit CParallelDecompressor(Options options);
 
   // Decodes the whole source. What was written before a failure is the
   // output of verified blocks only; the sink's and source's exceptions pass.
+  // Once it has failed, no further range begins on a worker.
   Result Run(platform::IByteSource& source, platform::IByteSink& sink);
 
   // The libbz2 result code that stands for `result` (BZ_OK for kOk).

@@ -20,20 +20,27 @@ CWorkerPool::CWorkerPool(unsigned workers) {
 }
 
 CWorkerPool::~CWorkerPool() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_bStopping = true;
-  }
-  m_wake.notify_all();
+  Cancel();
   for (std::thread& thread : m_threads) thread.join();
 }
 
 void CWorkerPool::Submit(Task task) {
   {
     std::lock_guard lock(m_mutex);
+    if (m_bCancelled) return;
     m_tasks.push_back(std::move(task));
   }
   m_wake.notify_one();
+}
+
+void CWorkerPool::Cancel() {
+  std::deque<Task> dropped;  // destroyed outside the lock: a task may hold anything
+  {
+    std::lock_guard lock(m_mutex);
+    m_bCancelled = true;
+    dropped.swap(m_tasks);
+  }
+  m_wake.notify_all();
 }
 
 void CWorkerPool::Work(unsigned worker) {
@@ -41,8 +48,8 @@ void CWorkerPool::Work(unsigned worker) {
     Task task;
     {
       std::unique_lock lock(m_mutex);
-      m_wake.wait(lock, [this] { return m_bStopping || !m_tasks.empty(); });
-      if (m_tasks.empty()) return;
+      m_wake.wait(lock, [this] { return m_bCancelled || !m_tasks.empty(); });
+      if (m_bCancelled) return;
       task = std::move(m_tasks.front());
       m_tasks.pop_front();
     }

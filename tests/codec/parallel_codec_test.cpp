@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,136 @@ TEST(ParallelDecompressTest, OutputAboveTheRangeLimitIsVerifiedThenStreamed) {
   const Decoding decoded = ParallelDecompress(stream, 4, {}, 100000);
   EXPECT_EQ(decoded.result, Result::kOk);
   EXPECT_TRUE(decoded.output == input);
+}
+
+// --- after a failure: the work queued behind it is dropped ---------------------
+
+constexpr unsigned kFailureThreads = 4;
+
+// Noise of many blocks, so that many ranges or blocks wait for a worker when
+// the failure comes.
+const Bytes& ManyBlocks() {
+  static const Bytes input = Noise(24 * M, 11);
+  return input;
+}
+
+const Bytes& ManyBlocksCompressed() {
+  static const Bytes stream = ParallelCompress(ManyBlocks(), 8);
+  return stream;
+}
+
+// Counts the workers' beginnings and notes the count when the failure comes.
+struct BegunCounter {
+  std::atomic<int> begun{0};
+  int atFailure = -1;
+
+  void Begin() { ++begun; }
+  [[noreturn]] void Fail() {
+    atFailure = begun.load();
+    throw std::runtime_error("injected failure");
+  }
+  int AfterFailure() const { return begun.load() - atFailure; }
+};
+
+class CFailingSink : public platform::IByteSink {
+ public:
+  explicit CFailingSink(BegunCounter& counter) : m_counter(counter) {}
+  void Write(const void*, std::size_t) override { m_counter.Fail(); }
+
+ private:
+  BegunCounter& m_counter;
+};
+
+// Hands the bytes out in 64 KiB pieces and raises once `failAt` are out.
+class CFailingSource : public platform::IByteSource {
+ public:
+  CFailingSource(const Bytes& bytes, std::size_t failAt, BegunCounter& counter)
+      : m_bytes(bytes), m_nFailAt(failAt), m_counter(counter) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    if (m_nAt >= m_nFailAt) m_counter.Fail();
+    const std::size_t take = std::min({size, std::size_t{65536}, m_bytes.size() - m_nAt});
+    std::copy_n(m_bytes.data() + m_nAt, take, static_cast<std::uint8_t*>(buffer));
+    m_nAt += take;
+    return take;
+  }
+
+ private:
+  const Bytes& m_bytes;
+  std::size_t m_nAt = 0;
+  std::size_t m_nFailAt;
+  BegunCounter& m_counter;
+};
+
+struct DecodeFailureCase {
+  const char* label;
+  bool bSinkFails;  // else the source, after `sourceBytes`
+  std::size_t sourceBytes;
+};
+
+void PrintTo(const DecodeFailureCase& c, std::ostream* out) { *out << c.label; }
+
+class DecodeFailureTest : public ::testing::TestWithParam<DecodeFailureCase> {};
+
+// Once the sink or the source has raised, at most the workers that happened
+// to be between two ranges begin one more; every range queued is dropped.
+TEST_P(DecodeFailureTest, NoQueuedRangeIsDecodedAfterwards) {
+  const DecodeFailureCase c = GetParam();
+  const Bytes& stream = ManyBlocksCompressed();
+  BegunCounter counter;
+  CParallelDecompressor::Options options;
+  options.threads = kFailureThreads;
+  options.rangeOutputLimit = std::size_t{1} << 20;  // every range in flight counts 1 MiB
+  options.rangeBegun = [&counter] { counter.Begin(); };
+  CFailingSource failingSource(stream, c.sourceBytes, counter);
+  CSpanSource wholeSource(stream, 3);
+  platform::IByteSource& source =
+      c.bSinkFails ? static_cast<platform::IByteSource&>(wholeSource) : failingSource;
+  CFailingSink failingSink(counter);
+  CVectorSink wholeSink;
+  platform::IByteSink& sink =
+      c.bSinkFails ? static_cast<platform::IByteSink&>(failingSink) : wholeSink;
+  EXPECT_THROW(CParallelDecompressor(options).Run(source, sink), std::runtime_error);
+  ASSERT_GE(counter.atFailure, 0);
+  EXPECT_LE(counter.AfterFailure(), static_cast<int>(kFailureThreads))
+      << counter.atFailure << " begun before the failure";
+  EXPECT_LT(counter.begun.load(), 24);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, DecodeFailureTest, ::testing::Values(
+    DecodeFailureCase{"sink_raises_at_its_first_write", true, 0},
+    DecodeFailureCase{"source_raises_after_twelve_mib", false, std::size_t{12} << 20}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+// clang-format on
+
+// The compressor's sink raises as the first bytes are due: Write raises, the
+// compressor is spent (Finish raises at once rather than compressing the
+// rest), and no block queued behind the failure is begun.
+TEST(CompressFailureTest, ASinkThatRaisesSpendsTheCompressor) {
+  const Bytes& input = ManyBlocks();
+  BegunCounter counter;
+  CFailingSink sink(counter);
+  CParallelCompressor::Options options;
+  options.threads = kFailureThreads;
+  options.blockBegun = [&counter] { counter.Begin(); };
+  {
+    CParallelCompressor compressor(options, sink);
+    const std::size_t piece = std::size_t{1} << 20;
+    std::size_t at = 0;
+    EXPECT_THROW(
+        {
+          for (; at < input.size(); at += piece)
+            compressor.Write(input.data() + at, std::min(piece, input.size() - at));
+        },
+        std::runtime_error);
+    ASSERT_LT(at, input.size()) << "the sink was never written";
+    EXPECT_THROW(compressor.Finish(), CEngineError);
+    EXPECT_THROW(compressor.Write(input.data(), 1), CEngineError);
+  }
+  ASSERT_GE(counter.atFailure, 0);
+  EXPECT_LE(counter.AfterFailure(), static_cast<int>(kFailureThreads))
+      << counter.atFailure << " begun before the failure";
+  EXPECT_LT(counter.begun.load(), 24);
 }
 
 // --- against the tools (POSIX: tests/windows/posix_bound_cases.txt) -------------
