@@ -6,69 +6,135 @@
 #include <vector>
 
 namespace vorpa::engine {
+namespace {
 
-Decoded DecodeRange(const std::uint8_t* data, std::size_t size, int skip, std::uint64_t bitCount,
-                    int level, RangeOutput* collect, std::size_t limit, platform::IByteSink* sink,
-                    WorkerState& state) {
-  Decoded decoded;
-  if (bitCount < 80 + 1) return decoded;
-  decoded.crc =
-      static_cast<std::uint32_t>(ReadBits(data, size, static_cast<std::uint64_t>(skip) + 48, 32));
+// Fewer bits than a block magic, a CRC and an end magic hold no block.
+constexpr std::uint64_t kMinBlockBits = 80 + 1;
+
+std::uint32_t BlockCrc(const BlockBits& block) {
+  return static_cast<std::uint32_t>(
+      ReadBits(block.data, block.size, static_cast<std::uint64_t>(block.skip) + 48, 32));
+}
+
+// The block as a one-block stream of its own, in `state.synthetic`.
+std::vector<std::uint8_t>& MakeSynthetic(const BlockBits& block, std::uint32_t crc,
+                                         WorkerState& state) {
   CBitWriter& synthetic = state.synthetic;
   synthetic.DropWholeBytes();
-  synthetic.PutBits(0x425A6830u + static_cast<unsigned>(level), 32);
-  synthetic.AppendBits(data, static_cast<std::uint64_t>(skip), bitCount);
+  synthetic.PutBits(0x425A6830u + static_cast<unsigned>(block.level), 32);
+  synthetic.AppendBits(block.data, static_cast<std::uint64_t>(block.skip), block.bitCount);
   synthetic.PutBits(kEndMagic, 48);
-  synthetic.PutBits(decoded.crc, 32);
+  synthetic.PutBits(crc, 32);
   synthetic.PadToByte();
-  std::vector<std::uint8_t>& input = synthetic.Bytes();
+  return synthetic.Bytes();
+}
 
-  bz_stream stream{};
-  state.cache.Attach(stream);
-  if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) throw CEngineError("no decoder", BZ_MEM_ERROR);
-  stream.next_in = reinterpret_cast<char*>(input.data());
-  stream.avail_in = static_cast<unsigned int>(input.size());
-  bool bCollecting = collect != nullptr;
-  if (bCollecting && !collect->bytes) {
-    collect->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
+// Where libbz2 writes its next piece of output.
+struct Piece {
+  std::uint8_t* address;
+  std::size_t bytes;
+};
+
+// libbz2's decoder, ended on every path (the sink may raise).
+class CDecompressStream {
+ public:
+  explicit CDecompressStream(CArrayCache& cache) {
+    cache.Attach(m_stream);
+    if (BZ2_bzDecompressInit(&m_stream, 0, 0) != BZ_OK)
+      throw CEngineError("no decoder", BZ_MEM_ERROR);
   }
-  try {
-    for (;;) {
-      if (bCollecting && collect->size == limit) {
-        bCollecting = false;
-        decoded.bBig = true;
-        collect->bytes.reset();
-        collect->size = 0;
-      }
-      std::uint8_t* out = bCollecting ? collect->bytes.get() + collect->size : state.scratch.get();
-      const std::size_t room =
-          bCollecting ? std::min(kOutputChunk, limit - collect->size) : kOutputChunk;
-      stream.next_out = reinterpret_cast<char*>(out);
-      stream.avail_out = static_cast<unsigned int>(room);
-      const int result = BZ2_bzDecompress(&stream);
-      const std::size_t produced = room - stream.avail_out;
-      if (bCollecting) {
-        collect->size += produced;
-      } else if (sink && produced > 0) {
-        sink->Write(out, produced);
-      }
-      if (result == BZ_STREAM_END) {
-        decoded.bOk = stream.avail_in == 0;
-        break;
-      }
-      if (result != BZ_OK) break;
-      if (stream.avail_in == 0 && stream.avail_out > 0) break;  // wants more than the range
+  ~CDecompressStream() { BZ2_bzDecompressEnd(&m_stream); }
+  CDecompressStream(const CDecompressStream&) = delete;
+  CDecompressStream& operator=(const CDecompressStream&) = delete;
+
+  bz_stream* operator->() { return &m_stream; }
+  bz_stream* Get() { return &m_stream; }
+
+ private:
+  bz_stream m_stream{};
+};
+
+// Runs `input`, a one-block stream, through libbz2. `output` says where each
+// piece goes (NextPiece()) and takes what was written there (Took(address,
+// bytes)). True when the stream checks out.
+template <class Output>
+bool Decompress(std::vector<std::uint8_t>& input, CArrayCache& cache, Output& output) {
+  CDecompressStream stream(cache);
+  stream->next_in = reinterpret_cast<char*>(input.data());
+  stream->avail_in = static_cast<unsigned int>(input.size());
+  for (;;) {
+    const auto [out, room] = output.NextPiece();
+    stream->next_out = reinterpret_cast<char*>(out);
+    stream->avail_out = static_cast<unsigned int>(room);
+    const int result = BZ2_bzDecompress(stream.Get());
+    output.Took(out, room - stream->avail_out);
+    if (result == BZ_STREAM_END) return stream->avail_in == 0;
+    if (result != BZ_OK) return false;
+    if (stream->avail_in == 0 && stream->avail_out > 0) return false;  // wants more than the block
+  }
+}
+
+// Keeps the output up to a limit; beyond it, lets it go and only verifies.
+class CKeptOutput {
+ public:
+  CKeptOutput(RangeOutput& output, std::size_t limit, WorkerState& state)
+      : m_output(output), m_nLimit(limit), m_state(state) {
+    m_output.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
+  }
+  Piece NextPiece() {
+    if (!m_bBig && m_output.size == m_nLimit) {
+      m_bBig = true;
+      m_output = RangeOutput();
     }
-  } catch (...) {
-    BZ2_bzDecompressEnd(&stream);
-    throw;
+    if (m_bBig) return {m_state.scratch.get(), kOutputChunk};
+    return {m_output.bytes.get() + m_output.size, std::min(kOutputChunk, m_nLimit - m_output.size)};
   }
-  BZ2_bzDecompressEnd(&stream);
-  if (!decoded.bOk && collect) {
-    collect->bytes.reset();
-    collect->size = 0;
+  void Took(const std::uint8_t*, std::size_t bytes) {
+    if (!m_bBig) m_output.size += bytes;
   }
+  bool IsBig() const { return m_bBig; }
+
+ private:
+  RangeOutput& m_output;
+  std::size_t m_nLimit;
+  WorkerState& m_state;
+  bool m_bBig = false;
+};
+
+class CSinkOutput {
+ public:
+  CSinkOutput(platform::IByteSink& sink, WorkerState& state) : m_sink(sink), m_state(state) {}
+  Piece NextPiece() { return {m_state.scratch.get(), kOutputChunk}; }
+  void Took(const std::uint8_t* address, std::size_t bytes) {
+    if (bytes > 0) m_sink.Write(address, bytes);
+  }
+
+ private:
+  platform::IByteSink& m_sink;
+  WorkerState& m_state;
+};
+
+}  // namespace
+
+Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& output,
+                    WorkerState& state) {
+  output = RangeOutput();
+  Decoded decoded;
+  if (block.bitCount < kMinBlockBits) return decoded;
+  decoded.crc = BlockCrc(block);
+  std::vector<std::uint8_t>& input = MakeSynthetic(block, decoded.crc, state);
+  CKeptOutput kept(output, limit, state);
+  decoded.bOk = Decompress(input, state.cache, kept);
+  decoded.bBig = kept.IsBig();
+  if (!decoded.bOk) output = RangeOutput();
   return decoded;
+}
+
+bool DecodeBlockInto(const BlockBits& block, platform::IByteSink& sink, WorkerState& state) {
+  if (block.bitCount < kMinBlockBits) return false;
+  std::vector<std::uint8_t>& input = MakeSynthetic(block, BlockCrc(block), state);
+  CSinkOutput written(sink, state);
+  return Decompress(input, state.cache, written);
 }
 
 }  // namespace vorpa::engine

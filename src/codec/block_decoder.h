@@ -24,6 +24,17 @@ struct WorkerState {
       std::make_unique_for_overwrite<std::uint8_t[]>(kOutputChunk);
 };
 
+// A candidate block as it lies in the input: `bitCount` bits of `data` (of
+// `size` bytes) from bit `skip` (< 8) on, taken as one block of a stream of
+// `level`.
+struct BlockBits {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  int skip = 0;
+  std::uint64_t bitCount = 0;
+  int level = 9;
+};
+
 struct RangeOutput {
   std::unique_ptr<std::uint8_t[]> bytes;
   std::size_t size = 0;
@@ -35,11 +46,16 @@ struct Decoded {
   std::uint32_t crc = 0;
 };
 
-// Decodes `bitCount` bits of `data` from bit `skip` (< 8) on as one block of
-// a stream of `level`. With `collect` the output is kept up to `limit`
-// bytes; with `sink` it is written there (for a range verified before).
-Decoded DecodeRange(const std::uint8_t* data, std::size_t size, int skip, std::uint64_t bitCount,
-                    int level, RangeOutput* collect, std::size_t limit, platform::IByteSink* sink,
+// Checks the block out and keeps its output. `output` is replaced: it holds
+// the block's output when that fits in `limit` bytes, and is empty when the
+// block does not check out or is bigger (then it is verified all the same,
+// and bBig set). libbz2's failures to start raise CEngineError.
+Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& output,
                     WorkerState& state);
+
+// Decodes a block that VerifyBlock has checked out straight into `sink`, a
+// piece at a time; the sink's exceptions pass. False if it does not check
+// out after all (what was written then is not to be trusted).
+bool DecodeBlockInto(const BlockBits& block, platform::IByteSink& sink, WorkerState& state);
 
 }  // namespace vorpa::engine
