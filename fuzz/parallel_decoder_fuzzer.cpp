@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "codec/parallel_decompressor.h"
+#include "engine/parallel_decompressor.h"
 
 namespace {
 

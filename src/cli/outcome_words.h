@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "codec/parallel_decompressor.h"
+#include "engine/parallel_decompressor.h"
 #include "tool/archive_reader.h"
 #include "tool/entry_comparison.h"
 

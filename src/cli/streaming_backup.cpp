@@ -8,7 +8,7 @@
 #include "cli/entry_text.h"
 #include "cli/progress_line.h"
 #include "cli/progress_words.h"
-#include "codec/parallel_compressor.h"
+#include "engine/parallel_compressor.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "package/backup_plan.h"

@@ -1,7 +1,7 @@
 // What a package writer stores goes straight into the parallel compressor.
 #pragma once
 
-#include "codec/parallel_compressor.h"
+#include "engine/parallel_compressor.h"
 #include "platform/byte_stream.h"
 
 namespace vorpa::tool {

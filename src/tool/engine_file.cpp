@@ -6,8 +6,8 @@
 
 #include "codec/bzip2_codec.h"
 #include "codec/codec_texts.h"
-#include "codec/parallel_compressor.h"
-#include "codec/parallel_decompressor.h"
+#include "engine/parallel_compressor.h"
+#include "engine/parallel_decompressor.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/file.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "codec/byte_stream.h"
+#include "engine/byte_stream.h"
 #include "platform/file_stamp.h"
 
 namespace vorpa::tool {

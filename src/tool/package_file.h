@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "codec/parallel_decompressor.h"
+#include "engine/parallel_decompressor.h"
 #include "platform/file.h"
 
 namespace vorpa::tool {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "codec/bit_splicer.h"
-#include "codec/block_splitter.h"
-#include "codec/parallel_compressor.h"
-#include "codec/parallel_decompressor.h"
+#include "engine/bit_splicer.h"
+#include "engine/block_splitter.h"
+#include "engine/parallel_compressor.h"
+#include "engine/parallel_decompressor.h"
 
 namespace vorpa::engine {
 namespace {

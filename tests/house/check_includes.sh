@@ -17,12 +17,17 @@ BEGIN {
   rooms["platform"] = "platform"
   rooms["notify"] = "notify platform"
   rooms["codec"] = "codec notify platform"
+  rooms["engine"] = "engine codec notify platform"
   rooms["package"] = "package notify platform"
   rooms["progress"] = "progress notify platform"
   rooms["interface"] = "interface progress codec package notify platform vorpa.h"
-  rooms["tool"] = "tool interface progress codec package notify platform vorpa.h"
-  rooms["cli"] = "cli tool interface progress codec package notify platform vorpa.h"
-  # Outside the platform only these, bzlib.h in the codec and CLI11 in the cli.
+  rooms["tool"] = "tool engine interface progress codec package notify platform vorpa.h"
+  rooms["cli"] = "cli tool engine interface progress codec package notify platform vorpa.h"
+  # A room whose folder lies inside the folder of another; its headers are
+  # included through its own root, as "engine/...".
+  nested["codec/engine"] = "engine"
+  # Outside the platform only these, bzlib.h in the codec and the engine, and
+  # CLI11 in the cli.
   standard = "algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv " \
     "cfloat charconv chrono cinttypes climits clocale cmath codecvt compare complex concepts " \
     "condition_variable coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib " \
@@ -47,8 +52,17 @@ function first_level(path) {
   return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : path
 }
 
+# The nested room whose folder holds `path`, or "".
+function nested_room(path,    folder) {
+  for (folder in nested) {
+    if (index(path, folder "/") == 1) return nested[folder]
+  }
+  return ""
+}
+
 FNR == 1 {
-  room = first_level(substr(FILENAME, length(root) + 1))
+  room = nested_room(substr(FILENAME, length(root) + 1))
+  if (room == "") room = first_level(substr(FILENAME, length(root) + 1))
   known = room in rooms
   allowed = known ? " " rooms[room] " " : ""
 }
@@ -65,14 +79,17 @@ FNR == 1 {
   if (substr(line, 1, 1) == "<") {
     header = substr(line, 2, index(line, ">") - 2)
     if (room == "platform" || header in is_standard) next
-    if (room == "codec" && header == "bzlib.h") next
+    if ((room == "codec" || room == "engine") && header == "bzlib.h") next
     if (room == "cli" && header == "CLI/CLI.hpp") next
     refuse(room " may not include <" header ">: only standard C++ headers outside platform")
     next
   }
   header = substr(line, 2)
   header = substr(header, 1, index(header, "\"") - 1)
-  if (!index(allowed, " " first_level(header) " ")) {
+  inner = nested_room(header)
+  if (inner != "") {
+    refuse(room " may not include \"" header "\": the " inner " room is included as \"" inner "/...\"")
+  } else if (!index(allowed, " " first_level(header) " ")) {
     refuse(room " may not include \"" header "\"")
   } else if (room != "platform" && header ~ /^platform\/(posix|win32)\//) {
     refuse(room " may not include \"" header "\": the backends belong to the platform")

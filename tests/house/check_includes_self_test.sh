@@ -3,7 +3,10 @@
 # kind beside includes that are allowed: it must fail and name exactly these.
 set -euo pipefail
 cd "$(dirname "$0")"
-expected='bad_rooms/codec/reaches_up.cpp:2: codec may not include "progress/progress_dlg.h"
+expected='bad_rooms/cli/engine_spelling.cpp:2: cli may not include "codec/engine/parallel_compressor.h": the engine room is included as "engine/..."
+bad_rooms/codec/engine/reaches_up.cpp:7: engine may not include "tool/engine_file.h"
+bad_rooms/codec/reaches_up.cpp:2: codec may not include "progress/progress_dlg.h"
+bad_rooms/codec/sees_the_engine.cpp:2: codec may not include "engine/parallel_compressor.h"
 bad_rooms/interface/public_header.cpp:2: interface may not include "cli/commands.h"
 bad_rooms/notify/os_headers.cpp:3: notify may not include <unistd.h>: only standard C++ headers outside platform
 bad_rooms/notify/os_headers.cpp:4: notify may not include <pthread.h>: only standard C++ headers outside platform

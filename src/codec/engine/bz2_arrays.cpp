@@ -1,4 +1,4 @@
-#include "codec/bz2_arrays.h"
+#include "engine/bz2_arrays.h"
 
 #include <cstdlib>
 

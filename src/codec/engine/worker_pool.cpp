@@ -1,6 +1,6 @@
-#include "codec/worker_pool.h"
+#include "engine/worker_pool.h"
 
-#include "codec/byte_stream.h"
+#include "engine/byte_stream.h"
 
 namespace vorpa::engine {
 

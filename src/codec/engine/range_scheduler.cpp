@@ -1,4 +1,4 @@
-#include "codec/range_scheduler.h"
+#include "engine/range_scheduler.h"
 
 #include <bzlib.h>
 

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <vector>
 
-#include "codec/block_decoder.h"
-#include "codec/input_window.h"
-#include "codec/parallel_decompressor.h"
-#include "codec/worker_pool.h"
+#include "engine/block_decoder.h"
+#include "engine/input_window.h"
+#include "engine/parallel_decompressor.h"
+#include "engine/worker_pool.h"
 
 namespace vorpa::engine {
 

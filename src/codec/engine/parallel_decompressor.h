@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "codec/byte_stream.h"
+#include "engine/byte_stream.h"
 
 namespace vorpa::engine {
 

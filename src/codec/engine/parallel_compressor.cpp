@@ -1,4 +1,4 @@
-#include "codec/parallel_compressor.h"
+#include "engine/parallel_compressor.h"
 
 #include <bzlib.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "codec/bz2_arrays.h"
-#include "codec/worker_pool.h"
+#include "engine/bz2_arrays.h"
+#include "engine/worker_pool.h"
 
 namespace vorpa::engine {
 

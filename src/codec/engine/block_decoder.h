@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "codec/bit_splicer.h"
-#include "codec/byte_stream.h"
-#include "codec/bz2_arrays.h"
+#include "engine/bit_splicer.h"
+#include "engine/byte_stream.h"
+#include "engine/bz2_arrays.h"
 
 namespace vorpa::engine {
 

@@ -1,4 +1,4 @@
-#include "codec/block_splitter.h"
+#include "engine/block_splitter.h"
 
 namespace vorpa::engine {
 

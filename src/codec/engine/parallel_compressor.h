@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "codec/bit_splicer.h"
-#include "codec/block_splitter.h"
-#include "codec/byte_stream.h"
+#include "engine/bit_splicer.h"
+#include "engine/block_splitter.h"
+#include "engine/byte_stream.h"
 
 namespace vorpa::engine {
 

@@ -1,12 +1,12 @@
-#include "codec/parallel_decompressor.h"
+#include "engine/parallel_decompressor.h"
 
 #include <bzlib.h>
 
 #include <algorithm>
 
-#include "codec/bit_splicer.h"
-#include "codec/input_window.h"
-#include "codec/range_scheduler.h"
+#include "engine/bit_splicer.h"
+#include "engine/input_window.h"
+#include "engine/range_scheduler.h"
 
 namespace vorpa::engine {
 namespace {

@@ -1,9 +1,9 @@
-#include "codec/input_window.h"
+#include "engine/input_window.h"
 
 #include <algorithm>
 #include <array>
 
-#include "codec/bit_splicer.h"
+#include "engine/bit_splicer.h"
 
 namespace vorpa::engine {
 namespace {

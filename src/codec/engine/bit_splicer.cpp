@@ -1,4 +1,4 @@
-#include "codec/bit_splicer.h"
+#include "engine/bit_splicer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "codec/block_decoder.h"
+#include "engine/block_decoder.h"
 
 #include <bzlib.h>
 

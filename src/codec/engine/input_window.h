@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "codec/block_decoder.h"
+#include "engine/block_decoder.h"
 #include "platform/byte_stream.h"
 
 namespace vorpa::engine {
