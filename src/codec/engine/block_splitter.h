@@ -26,7 +26,9 @@ class CBlockSplitter {
   std::uint32_t Committed() const { return m_nSymbols; }
   // The symbols of the block the last cut ended (M to M + 4).
   std::uint32_t LastCutSymbols() const { return m_nLastCut; }
-  // The symbols of the current block were the input to end here.
+  // The symbols the current block would hold if the input ended here: those
+  // committed and the pending run's (1 to 3, or 5), as bzip2 -vv prints the
+  // last block's size; 0 before the first byte.
   std::uint32_t SymbolsAtEnd() const {
     return m_nByte < 0 ? 0 : m_nSymbols + (m_nRun <= 3 ? m_nRun : 5);
   }
