@@ -48,6 +48,19 @@ int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDe
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 
+// What failed, in words, for a failure the engine's file job names.
+std::string EngineFailureText(const tool::EngineFailure& failure) {
+  using Step = tool::EngineFailure::Step;
+  const std::string reason = ReasonText(failure.reason);
+  switch (failure.step) {
+    case Step::kWriting: return "cannot be written: " + reason;
+    case Step::kCompressing: return "compressing failed: " + reason;
+    case Step::kDecompressing: return "decompressing failed: " + reason;
+    case Step::kNone: break;
+  }
+  return reason;
+}
+
 }  // namespace
 
 int RunFileCommand(const CommandLine& line) {
@@ -78,8 +91,9 @@ int RunFileCommand(const CommandLine& line) {
     progress.Begin(verb, operand);
     tool::EngineFailure failure;
     const int32_t result = RunOne(line, *path, decision, threads, progress, failure);
-    progress.End(result == VORPA_OK, failure.strText.empty() ? FailureText(result) : "");
-    if (!failure.strText.empty()) TellFailure(line.bQuiet, Shown(failure.strPath), failure.strText);
+    const bool bNamed = failure.step != tool::EngineFailure::Step::kNone;
+    progress.End(result == VORPA_OK, bNamed ? "" : FailureText(result));
+    if (bNamed) TellFailure(line.bQuiet, Shown(failure.strPath), EngineFailureText(failure));
     if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
       WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
     }

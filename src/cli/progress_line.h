@@ -38,6 +38,9 @@ class CProgressLine : public platform::CWindow {
   // notifications' 32-bit counts would wrap; it replaces theirs until the
   // next Begin.
   void Show(const std::string& phase, std::uint64_t done, std::uint64_t total);
+  // A whole message line (ending in a newline): the bar makes way for it
+  // and comes back with the next update.
+  void Note(const std::string& line);
   // A phase whose total is not known yet (the backup's walk): no bar.
   void ShowUncounted(const std::string& phase);
 

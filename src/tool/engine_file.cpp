@@ -51,7 +51,7 @@ struct Guard {
   EngineFailure* named;
   const std::u16string& source;
   std::u16string target;
-  const char* verb;  // "compressing", "decompressing"
+  EngineFailure::Step step;  // kCompressing, kDecompressing
 };
 
 template <typename Work>
@@ -62,10 +62,9 @@ bool Guarded(const Guard& guard, Work work) {
     const bool bMemory = dynamic_cast<const std::bad_alloc*>(&caught) != nullptr;
     const bool bDiskFull = IsDiskFullFailure(caught);
     if (guard.named && (bMemory || bDiskFull)) {
-      *guard.named = bDiskFull
-                         ? EngineFailure{guard.target, "cannot be written: " + ReasonOf(caught)}
-                         : EngineFailure{guard.source,
-                                         std::string(guard.verb) + " failed: " + ReasonOf(caught)};
+      *guard.named =
+          bDiskFull ? EngineFailure{guard.target, EngineFailure::Step::kWriting, ReasonOf(caught)}
+                    : EngineFailure{guard.source, guard.step, ReasonOf(caught)};
       return false;
     }
   }
@@ -104,7 +103,7 @@ bool CompressWithEngine(const std::u16string& sourcePath, unsigned threads,
   EngineOutput output = EngineOutput::kFailed;
   const std::u16string derived = CBZip2Codec::CompressTargetOf(sourcePath, std::nullopt);
   const Guard guard{codec_texts::kCompressFailed, failure, sourcePath,
-                    TargetNameOf(target, derived), "compressing"};
+                    TargetNameOf(target, derived), EngineFailure::Step::kCompressing};
   const bool bWritten = Guarded(guard, [&] {
     output = WriteTarget(target, derived, source, [&](platform::IByteSink& sink) {
       const auto progress = [&](std::uint64_t consumed) {
@@ -142,7 +141,7 @@ bool DecompressWithEngine(const std::u16string& sourcePath,
     EngineOutput output = EngineOutput::kFailed;
     const std::u16string derived = CBZip2Codec::DecompressTargetOf(source.GetFilePath(), folder);
     const Guard guard{codec_texts::kDecompressFailed, failure, sourcePath,
-                      TargetNameOf(target, derived), "decompressing"};
+                      TargetNameOf(target, derived), EngineFailure::Step::kDecompressing};
     const bool bWritten = Guarded(guard, [&] {
       output = WriteTarget(target, derived, source, [&](platform::IByteSink& sink) {
         engine::CParallelDecompressor::Options options;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/file_stamp.h"
+#include "tool/failure_reason.h"
 
 namespace vorpa::tool {
 
@@ -28,8 +29,10 @@ using ProgressFeed = std::function<void(std::uint64_t done, std::uint64_t total)
 // A failure the tool names itself (out of memory, a full disk) rather than
 // through the codec's notification: the path at fault and what failed.
 struct EngineFailure {
+  enum class Step { kNone, kWriting, kCompressing, kDecompressing };
   std::u16string strPath;
-  std::string strText;
+  Step step = Step::kNone;  // kNone: nothing named; the notifications told
+  Reason reason;
 };
 
 // Writes the target (by default `source` + ".bz2").

@@ -229,7 +229,8 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
       {"restore other.pak.bz2 out", 2},
-      {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
+      {"restore backup.pak.bz2 ''",
+       2},  // a blank folder would be the root, refused as backup refuses one
       {"backup tree", 64},
       {"backup a b c", 64},
       {"restore backup.pak.bz2", 64},
