@@ -16,6 +16,7 @@
 
 #include "package/package_bytes.h"
 #include "platform/file_faults.h"
+#include "support/os_helpers.h"
 #include "support/scratch_folder.h"
 #include "tool/streaming_backup.h"
 #include "tool/streaming_restore.h"
@@ -79,16 +80,10 @@ class PipelineOutcomeTest : public ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     fs::create_directories(Native("tmp"));
-    const char* previous = std::getenv("TMPDIR");
-    m_previousTemp = previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("TMPDIR", Native("tmp").c_str(), 1);
+    m_temporary.emplace(Native("tmp"));
   }
   void TearDown() override {
-    if (m_previousTemp) {
-      ::setenv("TMPDIR", m_previousTemp->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    m_temporary.reset();
     ScratchTest::TearDown();
   }
 
@@ -131,7 +126,7 @@ class PipelineOutcomeTest : public ScratchTest {
   }
 
  private:
-  std::optional<std::string> m_previousTemp;
+  std::optional<test::CScopedTempFolder> m_temporary;
 };
 
 TEST_F(PipelineOutcomeTest, ABackupTellsItsPhasesInOrderAndNamesWhatItLeftOut) {
