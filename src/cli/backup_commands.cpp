@@ -1,8 +1,7 @@
 // backup and restore: the command lines checked and turned into the tool's
 // streaming pipelines, their events fed to the progress line, their
 // outcomes told in words.
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "cli/pipeline_feeds.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
 #include "progress/progress_dlg.h"
 #include "tool/backup_target.h"
 #include "tool/engine_file.h"
@@ -76,6 +76,9 @@ int Refuse(const CommandLine& line, const std::string& path, const std::string& 
   return kFailed;
 }
 
+// A list of patterns is a few lines; more than this is no such list.
+constexpr std::size_t kMaxPatternFileBytes = 16u << 20;
+
 // The --exclude patterns and those of each --exclude-from file, one a line;
 // nullptr when such a file cannot be read (it is named).
 std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
@@ -84,14 +87,18 @@ std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
     patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
   }
   for (const std::string& name : line.excludeFiles) {
-    std::ifstream file(std::filesystem::u8path(name));
-    if (!file) {
+    const auto path = platform::Utf8ToUtf16(name);
+    std::string text;
+    if (!path || !platform::ReadWholeFile(*path, kMaxPatternFileBytes, text)) {
       Refuse(line, name, "the patterns cannot be read");
       return nullptr;
     }
-    for (std::string pattern; std::getline(file, pattern);) {
-      if (!pattern.empty() && pattern.back() == '\r') pattern.pop_back();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      std::string_view pattern(text.data() + start, end - start);
+      if (!pattern.empty() && pattern.back() == '\r') pattern.remove_suffix(1);
       if (!pattern.empty()) patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
+      start = end + 1;
     }
   }
   return std::make_shared<const tool::CExclusion>(std::move(patterns));

@@ -1,7 +1,6 @@
 // vorpa: the command-line tool. Its command line chooses one of the tool's
 // pipelines (src/tool), whose outcomes the commands tell in words, with the
 // notifications shown as a progress line.
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
