@@ -1,8 +1,7 @@
-// backup and restore: the tool's own streaming pipelines, with the few
-// things a tool does for people around them. They accept -T and run on the caller's
-// thread for now: their own pipeline comes with the streaming package.
-#include <filesystem>
-#include <fstream>
+// backup and restore: the command lines checked and turned into the tool's
+// streaming pipelines, their events fed to the progress line, their
+// outcomes told in words.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,15 +10,16 @@
 #include "cli/backup_messages.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/streaming_backup.h"
-#include "cli/streaming_restore.h"
+#include "cli/pipeline_feeds.h"
 #include "platform/filesystem.h"
 #include "platform/text.h"
+#include "platform/whole_file.h"
 #include "progress/progress_dlg.h"
 #include "tool/backup_target.h"
 #include "tool/engine_file.h"
 #include "tool/exclusion.h"
-#include "vorpa.h"
+#include "tool/streaming_backup.h"
+#include "tool/streaming_restore.h"
 
 namespace vorpa::cli {
 namespace {
@@ -30,13 +30,22 @@ void ShowWindowIfAsked(const CommandLine& line, CProgressDlg& window) {
   if (line.bWindow && !line.bQuiet) window.Create();
 }
 
-std::string RestoreFailure(int32_t code) {
-  switch (code) {
-    case VORPA_STEP_2: return "the archive could not be decompressed";
-    case VORPA_STEP_3: return "no valid package";
-    case VORPA_STEP_4: return "at least one file was not written";
-    default: return "failed (result " + std::to_string(code) + ")";
+// What the line ends with when a restore fails; the outcome's own lines
+// say the rest.
+std::string RestoreFailure(const tool::RestoreOutcome& outcome) {
+  switch (outcome.status) {
+    case tool::RestoreStatus::kRestored: return "at least one file was not written";
+    case tool::RestoreStatus::kNoPackage: return "no valid package";
+    case tool::RestoreStatus::kNotFlushed: return "at least one file was not written";
+    default: return "the archive could not be decompressed";
   }
+}
+
+// A dry run's plan on standard output: each file to be stored.
+std::string PlanListing(const tool::BackupOutcome& outcome) {
+  std::string listing;
+  for (const std::u16string& path : outcome.planned) listing += Shown(path) + "\n";
+  return listing;
 }
 
 // The restore creates only the folders below the target; the tool makes the
@@ -67,6 +76,9 @@ int Refuse(const CommandLine& line, const std::string& path, const std::string& 
   return kFailed;
 }
 
+// A list of patterns is a few lines; more than this is no such list.
+constexpr std::size_t kMaxPatternFileBytes = 16u << 20;
+
 // The --exclude patterns and those of each --exclude-from file, one a line;
 // nullptr when such a file cannot be read (it is named).
 std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
@@ -75,14 +87,18 @@ std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
     patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
   }
   for (const std::string& name : line.excludeFiles) {
-    std::ifstream file(std::filesystem::u8path(name));
-    if (!file) {
+    const auto path = platform::Utf8ToUtf16(name);
+    std::string text;
+    if (!path || !platform::ReadWholeFile(*path, kMaxPatternFileBytes, text)) {
       Refuse(line, name, "the patterns cannot be read");
       return nullptr;
     }
-    for (std::string pattern; std::getline(file, pattern);) {
-      if (!pattern.empty() && pattern.back() == '\r') pattern.pop_back();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      std::string_view pattern(text.data() + start, end - start);
+      if (!pattern.empty() && pattern.back() == '\r') pattern.remove_suffix(1);
       if (!pattern.empty()) patterns.push_back(platform::Utf8ToUtf16Lossy(pattern));
+      start = end + 1;
     }
   }
   return std::make_shared<const tool::CExclusion>(std::move(patterns));
@@ -108,12 +124,9 @@ int RunBackup(const CommandLine& line) {
   }
   auto exclusion = MakeExclusion(line);
   if (!exclusion) return kFailed;
-  StreamingBackupOptions options;
+  tool::StreamingBackupOptions options;
   options.bRecurse = line.bRecursive;
-  options.bQuiet = line.bQuiet;
-  options.bVerbose = line.bVerbose;
   options.bDryRun = line.bDryRun;
-  options.bIgnoreFailedRead = line.bIgnoreFailedRead;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   if (!exclusion->IsEmpty()) {
     options.exclude = [exclusion](const std::u16string& relative) {
@@ -123,12 +136,17 @@ int RunBackup(const CommandLine& line) {
   CProgressLine progress(ProgressOptions(line.bQuiet));
   progress.Attach();
   progress.Begin("backup", folderText);
-  options.pLine = &progress;
+  CBackupFeed feed(progress, line.bVerbose);
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
-  const int result = BackUpStreaming(trimmed, archive, options);
-  progress.End(result == 0, "the backup is incomplete");
-  return result == 0 ? 0 : kFailed;
+  const tool::BackupOutcome outcome = tool::BackUpStreaming(trimmed, archive, options, feed);
+  progress.Note(BackupReport(outcome, trimmed, archive));
+  if (outcome.status == tool::BackupStatus::kPlanned) WriteStdout(PlanListing(outcome));
+  const bool bWritten = outcome.status == tool::BackupStatus::kWritten ||
+                        outcome.status == tool::BackupStatus::kPlanned;
+  const bool bSucceeded = bWritten && (outcome.IsWhole() || line.bIgnoreFailedRead);
+  progress.End(bSucceeded, "the backup is incomplete");
+  return bSucceeded ? 0 : kFailed;
 }
 
 int RunRestore(const CommandLine& line) {
@@ -139,21 +157,19 @@ int RunRestore(const CommandLine& line) {
   progress.Begin("restore", line.operands[0]);
   if (!archive || !folder) {
     progress.End(false, "a path is not valid UTF-8");
-    return VORPA_STEP_2;
+    return kFailed;
   }
   // The export would take a blank folder as the root of the drive.
   const std::u16string target = platform::Trim(*folder);
   if (target.empty()) {
     progress.End(false, "the folder to restore into is empty");
-    return kUsageError;
+    return kFailed;
   }
   if (const auto problem = TargetFolderProblem(target)) {
     progress.End(false, "");
     return Refuse(line, Shown(target), *problem);
   }
-  StreamingRestoreOptions options;
-  options.bQuiet = line.bQuiet;
-  options.bVerbose = line.bVerbose;
+  tool::StreamingRestoreOptions options;
   options.bApplyTimes = !line.bNoTimes;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
@@ -161,12 +177,14 @@ int RunRestore(const CommandLine& line) {
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
   }
-  options.pLine = &progress;
+  CRestoreFeed feed(progress, line.bVerbose);
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
-  const int result = RestoreStreaming(platform::Trim(*archive), target, options);
-  progress.End(result == 0, RestoreFailure(result));
-  return result == 0 ? 0 : kFailed;
+  const std::u16string archivePath = platform::Trim(*archive);
+  const tool::RestoreOutcome outcome = tool::RestoreStreaming(archivePath, target, options, feed);
+  progress.Note(RestoreReport(outcome, archivePath, target));
+  progress.End(outcome.IsWhole(), RestoreFailure(outcome));
+  return outcome.IsWhole() ? 0 : kFailed;
 }
 
 }  // namespace vorpa::cli

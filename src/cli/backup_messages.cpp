@@ -1,6 +1,8 @@
 #include "cli/backup_messages.h"
 
 #include "cli/entry_text.h"
+#include "cli/outcome_words.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
 
@@ -70,6 +72,113 @@ std::string PassedOverSummary(const PassedOverCounts& counts) {
   if (list.empty()) return {};
   return "vorpa: not stored, as the package format cannot hold them: " + list +
          " (nor file modes and owners)\n";
+}
+
+}  // namespace vorpa::cli
+
+namespace vorpa::cli {
+namespace {
+
+using tool::BackupStatus;
+using tool::RestoreStatus;
+
+std::string Line(const std::u16string& path, const std::string& text) {
+  return "vorpa: " + Shown(path) + ": " + text + "\n";
+}
+
+std::string BackupFailure(const tool::BackupOutcome& outcome, const std::u16string& folder,
+                          const std::u16string& archive) {
+  const std::string reason = ReasonText(outcome.reason);
+  switch (outcome.status) {
+    case BackupStatus::kNotWalked: return Line(folder, "the folder cannot be walked");
+    case BackupStatus::kArchiveNotCreated: return Line(archive, "cannot be created: " + reason);
+    case BackupStatus::kArchiveNotWritten: return Line(archive, "cannot be written: " + reason);
+    case BackupStatus::kCompressionFailed: return Line(archive, "compressing failed: " + reason);
+    case BackupStatus::kWritten:
+    case BackupStatus::kPlanned: break;
+  }
+  return {};
+}
+
+std::string EntryFailureText(const tool::EntryFailure& failure) {
+  using Cause = tool::EntryFailure::Cause;
+  switch (failure.cause) {
+    case Cause::kOutside: return Line(failure.strPath, "leads outside the folder; not written");
+    case Cause::kNotCreated:
+      return Line(failure.strPath,
+                  "cannot be created: " + platform::SystemErrorText(failure.nOsError));
+    case Cause::kNotWritten:
+      return Line(failure.strPath,
+                  "cannot be written: " + platform::SystemErrorText(failure.nOsError));
+    case Cause::kNotInArchive: return Line(failure.strPath, "not found in the archive");
+  }
+  return {};
+}
+
+std::string RestoreFailure(const tool::RestoreOutcome& outcome, const std::u16string& archive,
+                           const std::u16string& target) {
+  const std::u16string temporary = platform::GetTempFolder();
+  switch (outcome.status) {
+    case RestoreStatus::kArchiveNotOpened:
+      return Line(archive, "cannot be opened: " + ReasonText(outcome.reason));
+    case RestoreStatus::kNoTemporaryFile:
+      return Line(temporary, "no private temporary file can be made there");
+    case RestoreStatus::kNotDecompressed:
+      return Line(archive, DecompressionFailureText(outcome.detail));
+    case RestoreStatus::kTemporaryNotWritten:
+      // The temporary folder is at fault when it is full; otherwise it may
+      // be the archive's read as well.
+      if (tool::IsDiskFull(outcome.reason)) {
+        return Line(temporary, "the decompressed package of " + Shown(archive) +
+                                   " cannot be written: " + ReasonText(outcome.reason));
+      }
+      return Line(archive, "decompressing into " + Shown(temporary) +
+                               " failed: " + ReasonText(outcome.reason));
+    case RestoreStatus::kDecompressionFailed:
+      if (outcome.reason.kind == tool::Reason::Kind::kOutOfMemory) {
+        return Line(archive, "out of memory");
+      }
+      return Line(archive, "decompressing failed: " + ReasonText(outcome.reason));
+    case RestoreStatus::kNoPackage:
+      return Line(archive,
+                  "no valid package (damaged, truncated, or of another version); nothing restored");
+    case RestoreStatus::kNotFlushed:
+      return Line(target, "the restored files could not be flushed to disk");
+    case RestoreStatus::kRestored: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ReasonText(const tool::Reason& reason) {
+  switch (reason.kind) {
+    case tool::Reason::Kind::kSystem: return platform::SystemErrorText(reason.nOsError);
+    case tool::Reason::Kind::kOutOfMemory: return "out of memory";
+    case tool::Reason::Kind::kEngine: return reason.strEngine;
+  }
+  return {};
+}
+
+std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16string& folder,
+                         const std::u16string& archive) {
+  std::string report;
+  for (const LeftOutFile& file : outcome.leftOut) report += LeftOutText(file);
+  report += PassedOverSummary(outcome.passedOver);
+  const bool bPlanMade = outcome.status != BackupStatus::kNotWalked;
+  if (bPlanMade && outcome.nFiles == 0) {
+    report += Line(folder, "warning: no file to store");
+  }
+  report += BackupFailure(outcome, folder, archive);
+  for (const ChangedFile& file : outcome.changed) report += ChangedText(file);
+  return report;
+}
+
+std::string RestoreReport(const tool::RestoreOutcome& outcome, const std::u16string& archive,
+                          const std::u16string& target) {
+  std::string report;
+  for (const tool::EntryFailure& failure : outcome.failed) report += EntryFailureText(failure);
+  return report + RestoreFailure(outcome, archive, target);
 }
 
 }  // namespace vorpa::cli

@@ -7,6 +7,9 @@
 
 #include "package/backup_plan.h"
 #include "package/plan_store.h"
+#include "tool/failure_reason.h"
+#include "tool/streaming_backup.h"
+#include "tool/streaming_restore.h"
 
 namespace vorpa::cli {
 
@@ -14,6 +17,19 @@ std::string LeftOutText(const LeftOutFile& file);
 std::string ChangedText(const ChangedFile& file);
 // Empty when nothing was passed over.
 std::string PassedOverSummary(const PassedOverCounts& counts);
+// The system's, the memory's or the engine's words for `reason`.
+std::string ReasonText(const tool::Reason& reason);
+
+// Every line a backup's outcome tells, in order: what the plan left out,
+// what it passed over, the failure of the archive, what changed while
+// being stored. `folder` and `archive` as the backup was given them.
+std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16string& folder,
+                         const std::u16string& archive);
+
+// Every line a restore's outcome tells: each entry not written, or the failure.
+std::string RestoreReport(const tool::RestoreOutcome& outcome, const std::u16string& archive,
+                          const std::u16string& target);
+
 // A path as people read it: the platform's separators, control characters
 // shown as "?".
 std::string Shown(const std::u16string& path);

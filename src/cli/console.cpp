@@ -1,20 +1,13 @@
 #include "cli/console.h"
 
-#include <cstdio>
-
+#include "platform/standard_text.h"
 #include "platform/terminal.h"
 
 namespace vorpa::cli {
 
-void WriteStdout(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+void WriteStdout(const std::string& text) { platform::WriteStandardOutputText(text); }
 
-void WriteStderr(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void WriteStderr(const std::string& text) { platform::WriteStandardErrorText(text); }
 
 CProgressLine::Options ProgressOptions(bool bQuiet) {
   CProgressLine::Options options;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 
+#include "platform/local_time.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -17,10 +16,21 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
+std::string RightAligned(const std::string& text, std::size_t width, char fill) {
+  return text.size() >= width ? text : std::string(width - text.size(), fill) + text;
+}
+
 std::string SizeColumn(const CTarEntry& entry) {
-  char size[16];
-  std::snprintf(size, sizeof size, "%10d", static_cast<int>(entry.GetSize()));
-  return size;
+  return RightAligned(std::to_string(entry.GetSize()), 10, ' ');
+}
+
+std::string TwoDigits(int value) { return RightAligned(std::to_string(value), 2, '0'); }
+
+// "2026-12-22", `between`, "18:04:23".
+std::string CalendarText(const platform::CalendarTime& time, char between) {
+  return RightAligned(std::to_string(time.nYear), 4, '0') + "-" + TwoDigits(time.nMonth) + "-" +
+         TwoDigits(time.nDay) + between + TwoDigits(time.nHour) + ":" + TwoDigits(time.nMinute) +
+         ":" + TwoDigits(time.nSecond);
 }
 
 }  // namespace
@@ -40,23 +50,21 @@ std::string IsoTime(PackageTime time) {
   const auto day = floor<days>(moment);
   const year_month_day date{day};
   const hh_mm_ss clock{moment - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  return text;
+  platform::CalendarTime utc;
+  utc.nYear = static_cast<int>(date.year());
+  utc.nMonth = static_cast<int>(static_cast<unsigned>(date.month()));
+  utc.nDay = static_cast<int>(static_cast<unsigned>(date.day()));
+  utc.nHour = static_cast<int>(clock.hours().count());
+  utc.nMinute = static_cast<int>(clock.minutes().count());
+  utc.nSecond = static_cast<int>(clock.seconds().count());
+  return CalendarText(utc, 'T') + "Z";
 }
 
 std::string LocalTime(PackageTime time) {
   if (time == kUnrepresentableTime) return "unknown";
-  const std::time_t moment = time;
-  const std::tm* local = std::localtime(&moment);  // the tool lists on one thread
-  char text[32];
-  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
-    return IsoTime(time);
-  }
-  return text;
+  platform::CalendarTime local;
+  if (!platform::BreakDownLocalTime(time, local)) return IsoTime(time);
+  return CalendarText(local, ' ');
 }
 
 std::string DisplayPath(const CTarEntry& entry) {

@@ -1,16 +1,14 @@
-// compress and uncompress: one file after another, through the exports at
-// -T 1 and through the parallel engine above (the same bytes either way).
-// Each operand's output is decided first: nothing is replaced without -f.
+// compress and uncompress: one file after another, each operand's output
+// decided first (nothing is replaced without -f), then written by the
+// tool's file operation.
 #include "cli/backup_messages.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/file_decisions.h"
 #include "cli/progress_words.h"
-#include "interface/arguments.h"
-#include "platform/file_stamp.h"
 #include "platform/standard_output.h"
 #include "platform/text.h"
-#include "tool/engine_file.h"
+#include "tool/file_operation.h"
 #include "vorpa.h"
 
 namespace vorpa::cli {
@@ -23,29 +21,17 @@ std::string FailureText(int32_t code) {
   return "failed (result " + std::to_string(code) + ")";
 }
 
-int32_t RunOne(const CommandLine& line, const std::u16string& path, const FileDecision& decision,
-               unsigned threads, CProgressLine& progress, tool::EngineFailure& failure) {
-  const bool bCompress = line.command == Command::kCompress;
-  if (threads <= 1 && line.output.empty() && !decision.bStandardOutput) {
-    const auto stamp = tool::StampOf(path);  // before the codec's reads move the access time
-    const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(path.c_str());
-    const int32_t result = bCompress ? CompressFile(wide) : UncompressFile(wide);
-    if (result == VORPA_OK && stamp) platform::ApplyFileStampTo(decision.target, *stamp);
-    return result;
+// What failed, in words, for a failure the engine's file job names.
+std::string EngineFailureText(const tool::EngineFailure& failure) {
+  using Step = tool::EngineFailure::Step;
+  const std::string reason = ReasonText(failure.reason);
+  switch (failure.step) {
+    case Step::kWriting: return "cannot be written: " + reason;
+    case Step::kCompressing: return "compressing failed: " + reason;
+    case Step::kDecompressing: return "decompressing failed: " + reason;
+    case Step::kNone: break;
   }
-  // The exports' result codes for the same outcomes.
-  if (TrimmedArgument(path.c_str()).empty()) return VORPA_EMPTY_PATH;
-  tool::EngineTarget target;
-  target.bStandardOutput = decision.bStandardOutput;
-  if (!line.output.empty()) target.path = decision.target;
-  const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
-  const tool::ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
-    progress.Show(phase, done, total);
-  };
-  const bool bDone =
-      bCompress ? tool::CompressWithEngine(path, threads, target, feed, &failure)
-                : tool::DecompressWithEngine(path, std::nullopt, threads, target, feed, &failure);
-  return bDone ? VORPA_OK : VORPA_STEP_2;
+  return reason;
 }
 
 }  // namespace
@@ -77,9 +63,20 @@ int RunFileCommand(const CommandLine& line) {
     }
     progress.Begin(verb, operand);
     tool::EngineFailure failure;
-    const int32_t result = RunOne(line, *path, decision, threads, progress, failure);
-    progress.End(result == VORPA_OK, failure.strText.empty() ? FailureText(result) : "");
-    if (!failure.strText.empty()) TellFailure(line.bQuiet, Shown(failure.strPath), failure.strText);
+    tool::FileOperation operation;
+    operation.bCompress = bCompress;
+    operation.strTarget = decision.target;
+    operation.bExplicitTarget = !line.output.empty();
+    operation.bStandardOutput = decision.bStandardOutput;
+    operation.nThreads = threads;
+    const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
+    const tool::ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {
+      progress.Show(phase, done, total);
+    };
+    const int32_t result = tool::RunFileOperation(*path, operation, feed, failure);
+    const bool bNamed = failure.step != tool::EngineFailure::Step::kNone;
+    progress.End(result == VORPA_OK, bNamed ? "" : FailureText(result));
+    if (bNamed) TellFailure(line.bQuiet, Shown(failure.strPath), EngineFailureText(failure));
     if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
       WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
     }

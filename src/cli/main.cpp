@@ -1,7 +1,6 @@
-// vorpa: the command-line tool. It calls the library's exports, or reads a
-// package itself for list and verify, and shows the notifications as a
-// progress line.
-#include <cstdio>
+// vorpa: the command-line tool. Its command line chooses one of the tool's
+// pipelines (src/tool), whose outcomes the commands tell in words, with the
+// notifications shown as a progress line.
 #include <new>
 #include <string>
 #include <vector>

@@ -189,11 +189,16 @@ void CProgressLine::Draw() {
 void CProgressLine::ClearLine() { m_options.sink("\r\x1b[K"); }
 
 void CProgressLine::Tell(const std::string& line) {
+  Note("vorpa: " + m_strName + ": " + line + "\n");
+}
+
+void CProgressLine::Note(const std::string& line) {
+  if (line.empty()) return;
   if (m_options.bTerminal && m_bLineShown) {
     ClearLine();
     m_bLineShown = false;
   }
-  m_options.sink("vorpa: " + m_strName + ": " + line + "\n");
+  m_options.sink(line);
 }
 
 }  // namespace vorpa::cli

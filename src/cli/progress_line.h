@@ -8,20 +8,21 @@
 #include <functional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace vorpa::cli {
 
 class CProgressLine : public platform::CWindow {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Clock = std::function<platform::SteadyTime()>;
   using Sink = std::function<void(const std::string&)>;
 
   struct Options {
     bool bTerminal = false;  // draw the bar; otherwise only failures are told
     int nColumns = 80;
     Sink sink;
-    Clock clock = [] { return std::chrono::steady_clock::now(); };
+    Clock clock = platform::SteadyNow;
   };
 
   explicit CProgressLine(Options options);
@@ -38,6 +39,9 @@ class CProgressLine : public platform::CWindow {
   // notifications' 32-bit counts would wrap; it replaces theirs until the
   // next Begin.
   void Show(const std::string& phase, std::uint64_t done, std::uint64_t total);
+  // A whole message line (ending in a newline): the bar makes way for it
+  // and comes back with the next update.
+  void Note(const std::string& line);
   // A phase whose total is not known yet (the backup's walk): no bar.
   void ShowUncounted(const std::string& phase);
 
@@ -61,7 +65,7 @@ class CProgressLine : public platform::CWindow {
   bool m_bFedDirectly = false;
   bool m_bLineShown = false;
   bool m_bErrorTold = false;
-  std::chrono::steady_clock::time_point m_lastDraw{};
+  platform::SteadyTime m_lastDraw{};
 };
 
 }  // namespace vorpa::cli

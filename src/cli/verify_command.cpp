@@ -7,17 +7,11 @@
 #include "cli/outcome_words.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "tool/archive_reader.h"
+#include "tool/archive_check.h"
 #include "tool/engine_file.h"
-#include "tool/entry_comparison.h"
 
 namespace vorpa::cli {
 namespace {
-
-tool::Agreement CheckEntry(const CTarEntry& entry, const std::u16string* folder) {
-  if (folder) return tool::CompareWithFile(entry, *folder);
-  return entry.PlacedPath() ? tool::Agreement::kSame : tool::Agreement::kOutsideFolder;
-}
 
 std::string Summary(int count, int differing, std::int64_t bytes, const std::string* folder) {
   if (differing > 0) {
@@ -44,23 +38,18 @@ int RunVerify(const CommandLine& line) {
     return kArchiveUnreadable;
   }
   CTarArchive archive;
-  const tool::ArchiveRead outcome =
-      tool::ReadArchive(*path, archive, tool::ThreadsToUse(line.nThreads));
-  progress.End(outcome == tool::ArchiveRead::kRead, ArchiveReadText(outcome));
-  if (outcome != tool::ArchiveRead::kRead) return kArchiveUnreadable;
+  const tool::ArchiveCheck check =
+      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), archive);
+  progress.End(check.read == tool::ArchiveRead::kRead, ArchiveReadText(check.read));
+  if (check.read != tool::ArchiveRead::kRead) return kArchiveUnreadable;
 
   std::string report;
-  int differing = 0;
-  std::int64_t bytes = 0;
-  for (int i = 0; i < archive.GetCount(); ++i) {
-    const CTarEntry& entry = archive.GetAt(i);
-    if (entry.GetSize() > 0) bytes += entry.GetSize();
-    const tool::Agreement agreement = CheckEntry(entry, folder ? &*folder : nullptr);
-    if (agreement == tool::Agreement::kSame) continue;
-    ++differing;
-    report += AgreementText(agreement) + ": " + DisplayPath(entry) + "\n";
+  for (const tool::EntryDifference& difference : check.differences) {
+    report += AgreementText(difference.agreement) + ": " +
+              DisplayPath(archive.GetAt(difference.nEntry)) + "\n";
   }
-  WriteStdout(report + Summary(archive.GetCount(), differing, bytes, folderText));
+  const int differing = static_cast<int>(check.differences.size());
+  WriteStdout(report + Summary(archive.GetCount(), differing, check.nBytes, folderText));
   return differing > 0 ? kDifferencesFound : kArchiveSound;
 }
 

@@ -3,21 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "codec/bzip2_engines.h"
 #include "codec/bzip2_stream.h"
 #include "codec/codec_texts.h"
+#include "codec/file_job.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/replacing_file.h"
 #include "platform/system.h"
 
 namespace vorpa {
 namespace {
 
 using platform::CFile;
-using platform::CReplacingFile;
-using platform::ShareMode;
 
 constexpr std::u16string_view kExtension = u".bz2";
 
@@ -54,21 +53,6 @@ std::u16string CBZip2Codec::DecompressTargetOf(const std::u16string& sourceFullP
 
 namespace {
 
-bool OpenSource(CFile& source, std::u16string_view path) {
-  if (source.OpenForReading(std::u16string(path), ShareMode::kRead)) return true;
-  NotifyError(codec_texts::kSourceNotOpened);
-  return false;
-}
-
-// Others may read and write the target meanwhile. It is written beside its
-// name and put in place once complete, so a failure never spoils a file
-// that was there.
-bool CreateTarget(CReplacingFile& target, const std::u16string& path) {
-  if (!path.empty() && target.Create(path, ShareMode::kReadWrite)) return true;
-  NotifyError(codec_texts::kTargetNotOpened);
-  return false;
-}
-
 struct Buffers {
   explicit Buffers(std::size_t inputSize)
       : input(std::make_unique_for_overwrite<char[]>(inputSize)),
@@ -77,29 +61,11 @@ struct Buffers {
   std::unique_ptr<char[]> output;
 };
 
-// The end of every operation that got its buffers: buffers, stream, target,
-// source, in that order. After a success the target goes in place last, so
-// that a failure to close either file leaves the final name as it was.
-// Closing may raise; what is left then closes quietly.
-void Release(std::optional<Buffers>& buffers, CBZip2Stream& stream, CReplacingFile& target,
-             CFile& source, bool bSucceeded) {
-  buffers.reset();
-  stream.End();
-  if (!bSucceeded) {
-    target.Abandon();
-    source.Close();
-    return;
-  }
-  target.Close();
-  source.Close();
-  target.Commit();
-}
-
 struct CompressJob {
   const CBZip2Codec& codec;
   CBZip2Stream& stream;
   CFile& source;
-  CReplacingFile& target;
+  platform::IByteSink& target;
   char* input;
   char* output;
   std::uint32_t sourceSize;
@@ -149,10 +115,7 @@ bool FinishPhase(CompressJob& job) {
       return false;
     }
     job.target.Write(job.output, CBZip2Codec::kOutputBuffer - job.stream.Record().avail_out);
-    if (result == BZ_STREAM_END) {
-      Notify(WM_BZ_PACK_DONE, reinterpret_cast<platform::WParam>(codec_texts::kCompressed), 0);
-      return true;
-    }
+    if (result == BZ_STREAM_END) return true;
     HandWholeOutput(job);
   }
 }
@@ -160,7 +123,7 @@ bool FinishPhase(CompressJob& job) {
 struct DecompressJob {
   const CBZip2Codec& codec;
   CBZip2Stream& stream;
-  CReplacingFile& target;
+  platform::IByteSink& target;
   char* output;
   std::uint32_t sourceSize;
   std::uint32_t consumedBefore = 0;  // input of the streams already ended
@@ -217,57 +180,51 @@ bool DecodeAll(DecompressJob& job, CFile& source, char* input) {
 
 }  // namespace
 
+bool CBZip2Compressor::Run(CFile& source, platform::IByteSink& target) {
+  const std::uint32_t sourceSize = Low32(source.GetLength());
+  CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
+  if (stream.StartCompression(m_nBlockSize) != BZ_OK) return false;
+  Buffers buffers(CBZip2Codec::kCompressChunk);
+  CompressJob job{m_codec,   stream, source, target, buffers.input.get(), buffers.output.get(),
+                  sourceSize};
+  return RunPhase(job) && FinishPhase(job);
+}
+
+bool CBZip2Decompressor::Run(CFile& source, platform::IByteSink& target) {
+  const std::uint32_t sourceSize = Low32(source.GetLength());
+  CBZip2Stream stream(CBZip2Stream::Direction::kDecompress);
+  if (stream.StartDecompression() != BZ_OK) {
+    NotifyError(codec_texts::kStartFailed);
+    return false;
+  }
+  Notify(WM_BZ_UNPACK_PROGRESS, sourceSize, 0);
+  Buffers buffers(CBZip2Codec::kDecompressChunk);
+  DecompressJob job{m_codec, stream, target, buffers.output.get(), sourceSize};
+  return DecodeAll(job, source, buffers.input.get());
+}
+
 bool CBZip2Codec::Compress(std::u16string_view sourcePath,
                            std::optional<std::u16string_view> targetPath, std::int32_t blockSize) {
   m_strTargetPath.clear();
-  CFile source;
-  if (!OpenSource(source, sourcePath)) return false;
-  const std::uint32_t sourceSize = Low32(source.GetLength());
-  CReplacingFile target;
-  const std::u16string targetFile = CompressTargetOf(sourcePath, targetPath);
-  if (!CreateTarget(target, targetFile)) return false;
-  m_strTargetPath = targetFile;
-  CBZip2Stream stream(CBZip2Stream::Direction::kCompress);
-  if (stream.StartCompression(blockSize) != BZ_OK) {
-    target.Abandon();
-    source.Close();
-    return false;
-  }
-  std::optional<Buffers> buffers(std::in_place, kCompressChunk);
-  CompressJob job{*this,     stream, source, target, buffers->input.get(), buffers->output.get(),
-                  sourceSize};
-  const bool success = RunPhase(job) && FinishPhase(job);
-  Release(buffers, stream, target, source, success);
-  return success;
+  CBZip2Compressor engine(*this, blockSize);
+  FileJob job;
+  job.kind = FileJobKind::kCompress;
+  job.source = sourcePath;
+  job.target = [&](const CFile&) { return CompressTargetOf(sourcePath, targetPath); };
+  return RunFileJob(job, engine, &m_strTargetPath) == FileJobResult::kDone;
 }
 
 bool CBZip2Codec::Decompress(std::u16string_view sourcePath,
                              std::optional<std::u16string_view> folder) {
   m_strTargetPath.clear();
-  CFile source;
-  if (!OpenSource(source, sourcePath)) return false;
-  const std::uint32_t sourceSize = Low32(source.GetLength());
-  CReplacingFile target;
-  const std::u16string targetFile = DecompressTargetOf(source.GetFilePath(), folder);
-  if (!CreateTarget(target, targetFile)) {
-    source.Close();
-    return false;
-  }
-  m_strTargetPath = targetFile;
-  CBZip2Stream stream(CBZip2Stream::Direction::kDecompress);
-  if (stream.StartDecompression() != BZ_OK) {
-    NotifyError(codec_texts::kStartFailed);
-    target.Abandon();
-    source.Close();
-    return false;
-  }
-  Notify(WM_BZ_UNPACK_PROGRESS, sourceSize, 0);
-  std::optional<Buffers> buffers(std::in_place, kDecompressChunk);
-  DecompressJob job{*this, stream, target, buffers->output.get(), sourceSize};
-  const bool success = DecodeAll(job, source, buffers->input.get());
-  Release(buffers, stream, target, source, success);
-  if (success) Notify(WM_BZ_UNPACK_DONE, 0, 0);
-  return success;
+  CBZip2Decompressor engine(*this);
+  FileJob job;
+  job.kind = FileJobKind::kDecompress;
+  job.source = sourcePath;
+  job.target = [&](const CFile& source) {
+    return DecompressTargetOf(source.GetFilePath(), folder);
+  };
+  return RunFileJob(job, engine, &m_strTargetPath) == FileJobResult::kDone;
 }
 
 std::u16string CBZip2Codec::DecompressedNameOf(std::u16string_view fileName) {

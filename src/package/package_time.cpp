@@ -1,7 +1,8 @@
 #include "package/package_time.h"
 
-#include <chrono>
 #include <limits>
+
+#include "platform/clock.h"
 
 namespace vorpa {
 
@@ -12,10 +13,7 @@ PackageTime ToPackageTime(std::int64_t seconds) {
   return static_cast<PackageTime>(seconds);
 }
 
-PackageTime CurrentPackageTime() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return ToPackageTime(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
+PackageTime CurrentPackageTime() { return ToPackageTime(platform::SecondsSince1970Now()); }
 
 PackageTimes TimesOf(const platform::FileStatus& status) {
   const std::int64_t modified = status.nLastWriteTime;

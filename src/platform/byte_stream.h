@@ -19,6 +19,8 @@ class IByteSink {
   virtual ~IByteSink() = default;
   // All `size` bytes, or raises (as a file's Write does).
   virtual void Write(const void* data, std::size_t size) = 0;
+  // What was written, on disk where the sink is a file; raises on failure.
+  virtual void Flush() {}
 };
 
 }  // namespace vorpa::platform

@@ -20,6 +20,7 @@ class CFileSink final : public IByteSink {
  public:
   explicit CFileSink(CFile& file) : m_file(file) {}
   void Write(const void* data, std::size_t size) override { m_file.Write(data, size); }
+  void Flush() override { m_file.Flush(); }
 
  private:
   CFile& m_file;

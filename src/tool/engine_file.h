@@ -1,35 +1,35 @@
-// One file through the parallel engine, as CBZip2Codec does it on one
-// thread: the same target names, the same notifications (progress, done, the
-// codec's failure texts), true when the whole output is written. What the
-// decoder finds beyond its limits goes to CBZip2Codec instead.
+// One file through the parallel engine, as the codec's file job runs the
+// library's engine: the same target names, the same notifications, true when
+// the whole output is written. The output gets the source's times and mode.
+// What the decoder finds beyond its limits goes to the library's decoder
+// instead, for every kind of target.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_stamp.h"
+#include "tool/failure_reason.h"
+#include "tool/parallel_file_engines.h"
 
 namespace vorpa::tool {
 
-// Where an output goes: standard output, or a file that gets the source's
-// times and mode (`path`, or the name derived from the source).
+// Where an output goes: standard output, or a file (`path`, or the name
+// derived from the source).
 struct EngineTarget {
   std::optional<std::u16string> path;
   bool bStandardOutput = false;
 };
 
-// Bytes of the source consumed and its full size, 64-bit, beside the
-// notifications' 32-bit counts.
-using ProgressFeed = std::function<void(std::uint64_t done, std::uint64_t total)>;
-
 // A failure the tool names itself (out of memory, a full disk) rather than
 // through the codec's notification: the path at fault and what failed.
 struct EngineFailure {
+  enum class Step { kNone, kWriting, kCompressing, kDecompressing };
   std::u16string strPath;
-  std::string strText;
+  Step step = Step::kNone;  // kNone: nothing named; the notifications told
+  Reason reason;
 };
 
 // Writes the target (by default `source` + ".bz2").
@@ -42,6 +42,12 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads,
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           unsigned threads, const EngineTarget& target = {},
                           const ProgressFeed& feed = {}, EngineFailure* failure = nullptr);
+// The same with the parallel decoder's options as given (a test adds
+// candidates that drive it beyond its limits).
+bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
+                          const engine::CParallelDecompressor::Options& decoder,
+                          const EngineTarget& target, const ProgressFeed& feed,
+                          EngineFailure* failure);
 
 // The times and mode of the file at `path`, for an output the library's
 // codec writes; nullopt when it cannot be opened.

@@ -7,17 +7,18 @@
 
 namespace vorpa::tool {
 
-std::string ReasonOf(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
+Reason ReasonOf(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return {Reason::Kind::kOutOfMemory, 0, {}};
   if (const auto* file = dynamic_cast<const platform::CFileException*>(&failure)) {
-    return platform::SystemErrorText(file->OsError());
+    return Reason::System(file->OsError());
   }
-  return failure.what();
+  return {Reason::Kind::kEngine, 0, failure.what()};
 }
 
-bool IsDiskFullFailure(const std::exception& failure) {
-  const auto* file = dynamic_cast<const platform::CFileException*>(&failure);
-  return file != nullptr && platform::IsDiskFull(file->OsError());
+bool IsDiskFull(const Reason& reason) {
+  return reason.kind == Reason::Kind::kSystem && platform::IsDiskFull(reason.nOsError);
 }
+
+bool IsDiskFullFailure(const std::exception& failure) { return IsDiskFull(ReasonOf(failure)); }
 
 }  // namespace vorpa::tool

@@ -1,5 +1,5 @@
-// What a failure of the files, the engine or the memory says, in people's
-// words: out of memory and a full disk named as such.
+// Why a step of the tool's pipelines failed, as data: the system's error,
+// a lack of memory, or the engine's own account. cli words it.
 #pragma once
 
 #include <exception>
@@ -7,8 +7,19 @@
 
 namespace vorpa::tool {
 
-std::string ReasonOf(const std::exception& failure);
+struct Reason {
+  enum class Kind { kSystem, kOutOfMemory, kEngine };
+  Kind kind = Kind::kSystem;
+  int nOsError = 0;       // kSystem
+  std::string strEngine;  // kEngine: what the engine said
+
+  static Reason System(int osError) { return {Kind::kSystem, osError, {}}; }
+};
+
+// What a caught failure of the files, the engine or the memory stands for.
+Reason ReasonOf(const std::exception& failure);
 // A file could not be written because its disk (or the quota) is full.
+bool IsDiskFull(const Reason& reason);
 bool IsDiskFullFailure(const std::exception& failure);
 
 }  // namespace vorpa::tool

@@ -5,6 +5,7 @@
 #include "notify/registry.h"
 #include "platform/file_stream.h"
 #include "platform/filesystem.h"
+#include "tool/progress_scale.h"
 
 namespace vorpa::tool {
 namespace {
@@ -30,11 +31,9 @@ PackageFileResult DecodeInParallel(const std::u16string& archivePath, unsigned t
   engine::CParallelDecompressor::Options options;
   options.threads = threads;
   const std::uint64_t size = archive.GetLength();
-  options.progress = [size, &progress](std::uint64_t consumed) {
-    // The window's 32-bit counts wrap past 4 GiB; the line has the real ones.
-    NotifyListeners(WM_BZ_UNPACK_PROGRESS,
-                    static_cast<platform::WParam>(static_cast<std::uint32_t>(size)),
-                    static_cast<platform::LParam>(static_cast<std::uint32_t>(consumed)));
+  const CProgressScale scale(size);
+  options.progress = [size, scale, &progress](std::uint64_t consumed) {
+    NotifyListeners(WM_BZ_UNPACK_PROGRESS, scale.Total(), scale.Done(consumed));
     if (progress) progress(consumed, size);
   };
   platform::CFileSource source(archive);

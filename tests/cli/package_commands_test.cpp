@@ -229,7 +229,8 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
       {"restore other.pak.bz2 out", 2},
-      {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
+      {"restore backup.pak.bz2 ''",
+       2},  // a blank folder would be the root, refused as backup refuses one
       {"backup tree", 64},
       {"backup a b c", 64},
       {"restore backup.pak.bz2", 64},
@@ -320,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"backup_storing_nothing_warns", "mkdir empty", "backup empty e", 0, {}, {}, "empty: warning: no file to store"},
         DecisionCase{"backup_without_recursion", "true", "backup --no-recursion tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q data.bin"},
         DecisionCase{"backup_excludes_by_name_and_by_folder", "printf 'tief*\\n' > patterns", "backup --exclude '*.txt' --exclude-from patterns tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q '^0 files'"},
+        DecisionCase{"backup_excludes_by_lines_of_any_ending", "printf 'tief*\\r\\n\\r\\n*.txt' > patterns", "backup --exclude-from patterns tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q '^0 files'"},
+        DecisionCase{"backup_with_patterns_not_there", "true", "backup --exclude-from nosuch tree x", 2, {}, {"x.pak.bz2"}, "vorpa: nosuch: the patterns cannot be read"},
+        DecisionCase{"backup_with_a_folder_for_patterns", "mkdir patterns", "backup --exclude-from patterns tree x", 2, {}, {"x.pak.bz2"}, "vorpa: patterns: the patterns cannot be read"},
         DecisionCase{"backup_excludes_a_relative_path", "true", "backup --exclude 'Unterordner ä/*.txt' tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q Grüße"},
         DecisionCase{"dry_run_writes_nothing", "true", "backup --dry-run --exclude tiefer tree x", 0, {}, {"x.pak.bz2"}, "", "grep -qx notes.txt out && ! grep -q data.bin out"},
         DecisionCase{"restore_selected_members", "VORPA -q backup tree t", "restore t.pak.bz2 r 'Unterordner ä/tiefer/'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä/Grüße.txt"}},

@@ -36,9 +36,21 @@ int ShiftOf(unsigned long mask) {
   return shift;
 }
 
+// Another process's window may be gone between the listing and the look at
+// it: that BadWindow means "not there", not a failure of the probe.
+XErrorHandler g_previousHandler = nullptr;
+
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
 }  // namespace
 
-CX11Probe::CX11Probe() : m_pDisplay(XOpenDisplay(nullptr)) {}
+CX11Probe::CX11Probe() : m_pDisplay(XOpenDisplay(nullptr)) {
+  const XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+  if (previous != IgnoreVanishedWindows) g_previousHandler = previous;
+}
 
 CX11Probe::~CX11Probe() {
   if (m_pDisplay) XCloseDisplay(m_pDisplay);

@@ -1,7 +1,7 @@
-// The engine, a room inside the folder of the codec: bzlib.h, the codec and
-// its own headers are allowed, the tool above it is not.
+// The engine, inside the codec's folder but a room of its own: bzlib.h and
+// the codec below it are allowed, the exports above it are not.
 #include <bzlib.h>
+#include <ctime>
 
-#include "codec/bzip2_codec.h"
-#include "engine/worker_pool.h"
-#include "tool/engine_file.h"
+#include "codec/bzip2_stream.h"
+#include "interface/operations.h"

@@ -3,3 +3,10 @@
 
 #include "notify/registry.h"
 #include "platform/posix/native_path.h"
+
+// The streams, stdio and clocks are the platform's own.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+const auto kNow = std::chrono::system_clock::now();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "package/package_bytes.h"
+#include "support/os_helpers.h"
 #include "support/scratch_folder.h"
 #include "tool/archive_reader.h"
 
@@ -17,19 +18,13 @@ class ArchiveReaderTest : public test::ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     std::filesystem::create_directory(Native("tmp"));
-    const char* previous = std::getenv("TMPDIR");
-    m_previous = previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("TMPDIR", Native("tmp").c_str(), 1);
+    m_temporary.emplace(Native("tmp"));
     test::RecordBytes record;
     record.contents = test::SampleText(100'000);
     m_package = test::Package({record, record});
   }
   void TearDown() override {
-    if (m_previous) {
-      ::setenv("TMPDIR", m_previous->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    m_temporary.reset();
     ScratchTest::TearDown();
   }
   // bzip2 itself makes the compressed form.
@@ -42,7 +37,7 @@ class ArchiveReaderTest : public test::ScratchTest {
   bool TempFolderIsEmpty() const { return std::filesystem::is_empty(m_folder / "tmp"); }
 
   std::string m_package;
-  std::optional<std::string> m_previous;
+  std::optional<test::CScopedTempFolder> m_temporary;
 };
 
 struct ReadCase {

@@ -1,0 +1,74 @@
+// The tool's restore: the archive decompressed in parallel into an unnamed
+// temporary file, the whole package checked in one pass before the first
+// entry is written (a damaged package writes nothing), then each entry
+// copied straight from that file into place, as the restore export places
+// and replaces files. Every restored file is on disk before it reports
+// success, with one flush of the file system instead of one per file.
+// It prints nothing: it returns what happened and tells its progress.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/parallel_decompressor.h"
+#include "tool/failure_reason.h"
+#include "tool/restore_selection.h"
+
+namespace vorpa::tool {
+
+// Told on the caller's thread as the restore goes.
+class IRestoreEvents {
+ public:
+  virtual ~IRestoreEvents() = default;
+  // Archive bytes decompressed of its size.
+  virtual void Decompressing(std::uint64_t consumed, std::uint64_t size) = 0;
+  virtual void Checking() = 0;
+  // What became of the entry that would be written to `path` (every fate
+  // but kNotSelected); `written` only for kWrite: false when it failed.
+  virtual void Placed(const std::u16string& path, EntryFate fate, bool bWritten) = 0;
+  // After each written entry: entries written of `count`, their bytes, and
+  // the package's bytes read of its size.
+  virtual void Writing(const std::u16string& path, std::uint64_t written, std::uint64_t count,
+                       std::uint64_t bytes, std::uint64_t read, std::uint64_t size) = 0;
+};
+
+struct StreamingRestoreOptions {
+  unsigned nThreads = 1;
+  bool bApplyTimes = true;  // the stored last-write and access times; false: the restore's
+  RestoreChoice choice;
+};
+
+enum class RestoreStatus {
+  kRestored,             // every selected entry written (see `failed`)
+  kArchiveNotOpened,     // `reason`
+  kNoTemporaryFile,      // nothing could be made in the temporary folder
+  kNotDecompressed,      // `detail` says how the bzip2 data fails
+  kTemporaryNotWritten,  // `reason`: the decompressed package's writes, or the archive's reads
+  kDecompressionFailed,  // `reason`: the engine or the memory
+  kNoPackage,            // no valid package inside
+  kNotFlushed,           // the restored files could not be flushed to disk
+};
+
+struct EntryFailure {
+  enum class Cause { kOutside, kNotCreated, kNotWritten, kNotInArchive };
+  std::u16string strPath;  // where it would have been written; a member as given
+  Cause cause;
+  int nOsError = 0;  // kNotCreated, kNotWritten
+};
+
+struct RestoreOutcome {
+  RestoreStatus status = RestoreStatus::kRestored;
+  Reason reason;
+  engine::CParallelDecompressor::Result detail = engine::CParallelDecompressor::Result::kOk;
+  std::vector<EntryFailure> failed;  // in the order met; members not found last
+  std::uint64_t nWritten = 0;
+  std::uint64_t nBytes = 0;
+
+  bool IsWhole() const { return status == RestoreStatus::kRestored && failed.empty(); }
+};
+
+RestoreOutcome RestoreStreaming(const std::u16string& archive, const std::u16string& folder,
+                                const StreamingRestoreOptions& options, IRestoreEvents& events);
+
+}  // namespace vorpa::tool

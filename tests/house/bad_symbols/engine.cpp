@@ -1,0 +1,4 @@
+// Down to the codec: allowed.
+#include "rooms.h"
+
+void fixture::EngineWork() { CodecWork(); }

@@ -1,0 +1,4 @@
+// The bottom room calls up, into the registry.
+#include "rooms.h"
+
+void fixture::PlatformWork() { NotifyWork(); }
