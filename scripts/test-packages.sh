@@ -16,7 +16,7 @@ packages=(vorpa libvorpa0 libvorpa-dev)
 # The project's default build type; CPack strips what it packs.
 log=$(mktemp)
 if ! { cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF &&
+  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF ${VORPA_WERROR:+"-DVORPA_WERROR=$VORPA_WERROR"} &&
   cmake --build "$build_dir" -j "$(nproc)" &&
   rm -rf "$build_dir/packages" && (cd "$build_dir" && cpack); } >"$log" 2>&1; then
   tail -40 "$log" >&2

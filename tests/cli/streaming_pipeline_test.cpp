@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "package/tar_archive.h"
+#include "support/gcc_restrict.h"
 #include "support/sanitizer.h"
 #include "support/scratch_folder.h"
 
@@ -38,7 +39,9 @@ class StreamingPipelineTest : public ScratchTest {
                  Quoted("stderr") + " </dev/null");
   }
   std::string Told() { return ReadBytes(Native("stderr")); }
+  VORPA_BEGIN_IGNORING_GCC_RESTRICT
   std::string Quoted(const std::string& name) { return "'" + Native(name).string() + "'"; }
+  VORPA_END_IGNORING_GCC_RESTRICT
 
   void MakeTree() {
     fs::create_directories(Native("tree/sub/deeper"));
