@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test command, as CI runs it: installs what is missing, checks the
 # layout with clang-format, builds and runs the Linux suites, the same suites
-# built for Release and built with clang, under ASan and UBSan, a short run
+# built for Release and built with clang, under ASan and UBSan, the suites
+# that run threads under ThreadSanitizer, a short run
 # of every fuzzer, the Debian packages (built, installed with dpkg, used,
 # purged), the build without a window, then the Windows DLL under Wine.
 # Every build treats a warning as an error. Prints what each step took.
@@ -43,6 +44,15 @@ suites() {
   scripts/with-xvfb.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
+# The suites labelled threads (the parallel engine's and the tool's) under
+# ThreadSanitizer; only their programs are built.
+tsan_suites() {
+  local build_dir=${TSAN_BUILD_DIR:-build-tsan}
+  cmake -S . -B "$build_dir" -G Ninja -DVORPA_TSAN=ON "-DVORPA_WERROR=$VORPA_WERROR" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target parallel_codec_tests cli_tests
+  scripts/with-xvfb.sh ctest --test-dir "$build_dir" -L threads --output-on-failure -j "$(nproc)"
+}
+
 # Each fuzzer has its fuzz/run-NAME.sh, which takes the seconds to run.
 fuzz_smoke() {
   local runner
@@ -68,6 +78,7 @@ step linux suites "${BUILD_DIR:-build}"
 step release suites "${RELEASE_BUILD_DIR:-build-release}" -DCMAKE_BUILD_TYPE=Release
 step clang suites "${CLANG_BUILD_DIR:-build-clang}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 step asan suites "${ASAN_BUILD_DIR:-build-asan}" -DVORPA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+step tsan tsan_suites
 step fuzz fuzz_smoke
 step packages scripts/test-packages.sh
 step nowindow scripts/test-no-window.sh

@@ -163,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
 // streams it (the backup export, which holds the collection, gives 2 on such
 // a tree: tests/interface/memory_limit_test.cpp).
 TEST_F(StreamingPipelineTest, ATreeLargerThanTheMemoryBacksUpAndRestores) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  if (kAddressSanitizer || kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  }
   fs::create_directories(Native("huge"));
   WriteBytes(Native("huge/small.txt"), "small");
   { std::ofstream sparse(Native("huge/big.bin"), std::ios::binary); }
