@@ -33,9 +33,11 @@ int OpenFileCount();
 
 #else
 
-constexpr bool FileOperationFails(FileOperation) { return false; }
-inline void NoteFileOpened() {}
-inline void NoteFileClosed() {}
+// Evaluated as the backends compile, so no call and no symbol is left of
+// them, not even unoptimised.
+consteval bool FileOperationFails(FileOperation) { return false; }
+consteval void NoteFileOpened() {}
+consteval void NoteFileClosed() {}
 
 #endif
 
