@@ -9,6 +9,7 @@ build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_build() {
   scripts/install-deps.sh clang libclang-rt-14-dev
   CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORPA_BUILD_FUZZERS=ON -DVORPA_BUILD_TESTS=OFF >/dev/null
+    -DVORPA_BUILD_FUZZERS=ON -DVORPA_BUILD_TESTS=OFF ${VORPA_WERROR:+"-DVORPA_WERROR=$VORPA_WERROR"} \
+    >/dev/null
   cmake --build "$build_dir" --target "$@"
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: builds vorpa, libvorpa0 and
-# libvorpa-dev with CPack, installs them with dpkg -i, runs the installed
-# tool on a small folder, builds the C consumer against the installed
-# development files (pkg-config and find_package), checks the man page and
-# the completion, then purges all three and checks that nothing of ours is
-# left on disk. Installing needs root (CI runs as root); otherwise the
+# libvorpa-dev with CPack (the library and the tool without test seams),
+# installs them with dpkg -i, runs the installed tool on a small folder,
+# builds the C consumer against the installed development files (pkg-config
+# and find_package), checks the man page and the completion, then purges all
+# three and checks that nothing of ours is left on disk. Installing needs root (CI runs as root); otherwise the
 # packages are built and their contents checked only.
 # Usage: test-packages.sh   (PACKAGE_BUILD_DIR, default build-deb)
 set -euo pipefail
@@ -16,7 +16,7 @@ packages=(vorpa libvorpa0 libvorpa-dev)
 # The project's default build type; CPack strips what it packs.
 log=$(mktemp)
 if ! { cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF &&
+  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF ${VORPA_WERROR:+"-DVORPA_WERROR=$VORPA_WERROR"} &&
   cmake --build "$build_dir" -j "$(nproc)" &&
   rm -rf "$build_dir/packages" && (cd "$build_dir" && cpack); } >"$log" 2>&1; then
   tail -40 "$log" >&2
@@ -68,6 +68,9 @@ for i in 0 2; do
 done
 check "libvorpa0's dependencies are computed (libbz2, libc6)" \
   grep -q 'libbz2.*libc6\|libc6.*libbz2' <<<"$(dpkg-deb -f "${debs[1]}" Depends)"
+# Before CPack strips them: the packaged library and tool hold no test seam.
+check "the library and the tool carry no test seam" \
+  bash tests/install/no_test_seams.sh nm "$build_dir/libvorpa.so" "$build_dir/vorpa"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-packages: not root: the packages are built and checked, not installed" >&2

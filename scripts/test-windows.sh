@@ -19,9 +19,12 @@ installed=$(date +%s)
 win64=${WIN64_BUILD_DIR:-build-win64}
 win32=${WIN32_BUILD_DIR:-build-win32}
 toolchain=cmake/mingw-w64.cmake
-cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=x86_64 >/dev/null
+werror=(${VORPA_WERROR:+"-DVORPA_WERROR=$VORPA_WERROR"})
+cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=x86_64 \
+  "${werror[@]}" >/dev/null
 cmake --build "$win64" -j "$(nproc)"
-cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=i686 >/dev/null
+cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain -DVORPA_MINGW_ARCH=i686 \
+  "${werror[@]}" >/dev/null
 cmake --build "$win32" -j "$(nproc)"
 built=$(date +%s)
 

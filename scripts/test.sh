@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole test command, as CI runs it: installs what is missing, checks the
 # layout with clang-format, builds and runs the Linux suites, the same suites
-# under ASan and UBSan, a short run of every fuzzer, the Debian packages
-# (built, installed with dpkg, used, purged), the build without a window,
-# then the Windows DLL under Wine. Prints what each step took.
+# built for Release and built with clang, under ASan and UBSan, the suites
+# that run threads under ThreadSanitizer, a short run
+# of every fuzzer, the Debian packages (built, installed with dpkg, used,
+# purged), the build without a window, then the Windows DLL under Wine.
+# Every build treats a warning as an error. Prints what each step took.
 # Usage: test.sh            everything (what CI runs)
 #        test.sh --linux    the quick loop: the Linux build and its suites
 #                           only; installs nothing, no sanitizers, fuzzers
@@ -11,6 +13,8 @@
 #                           is there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Read by every script below that configures a build.
+export VORPA_WERROR=ON
 case "${1:-}" in
   "") linux_only=false ;;
   --linux) linux_only=true ;;
@@ -40,6 +44,15 @@ suites() {
   scripts/with-xvfb.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
+# The suites labelled threads (the parallel engine's and the tool's) under
+# ThreadSanitizer; only their programs are built.
+tsan_suites() {
+  local build_dir=${TSAN_BUILD_DIR:-build-tsan}
+  cmake -S . -B "$build_dir" -G Ninja -DVORPA_TSAN=ON "-DVORPA_WERROR=$VORPA_WERROR" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target parallel_codec_tests cli_tests
+  scripts/with-xvfb.sh ctest --test-dir "$build_dir" -L threads --output-on-failure -j "$(nproc)"
+}
+
 # Each fuzzer has its fuzz/run-NAME.sh, which takes the seconds to run.
 fuzz_smoke() {
   local runner
@@ -61,7 +74,11 @@ fi
 step deps scripts/install-deps.sh
 step format scripts/check-format.sh
 step linux suites "${BUILD_DIR:-build}"
+# -O3 finds what -O2 does not; clang warns where GCC is silent.
+step release suites "${RELEASE_BUILD_DIR:-build-release}" -DCMAKE_BUILD_TYPE=Release
+step clang suites "${CLANG_BUILD_DIR:-build-clang}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 step asan suites "${ASAN_BUILD_DIR:-build-asan}" -DVORPA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+step tsan tsan_suites
 step fuzz fuzz_smoke
 step packages scripts/test-packages.sh
 step nowindow scripts/test-no-window.sh

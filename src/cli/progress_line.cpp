@@ -28,7 +28,7 @@ std::string Bar(int percent) {
 
 int CodePoints(const std::string& text) {
   int count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 

@@ -2,12 +2,15 @@
 // as the system would let it fail (an open gives false; a read, write, flush
 // close or rename raises CFileException; a removal or a folder creation gives
 // false), and a count of the open handles shows that every path closes what
-// it opened.
+// it opened. Only the suites' platform has it (VORPA_TEST_SEAMS); in what we
+// ship the backends' checks compile to nothing.
 #pragma once
 
 namespace vorpa::platform {
 
 enum class FileOperation { kOpen, kRead, kWrite, kFlush, kClose, kRemove, kRename, kCreateFolder };
+
+#ifdef VORPA_TEST_SEAMS
 
 class CScopedFileFault {
  public:
@@ -27,5 +30,15 @@ void NoteFileOpened();
 void NoteFileClosed();
 // Files of this process opened through CFile and not yet closed.
 int OpenFileCount();
+
+#else
+
+// Evaluated as the backends compile, so no call and no symbol is left of
+// them, not even unoptimised.
+consteval bool FileOperationFails(FileOperation) { return false; }
+consteval void NoteFileOpened() {}
+consteval void NoteFileClosed() {}
+
+#endif
 
 }  // namespace vorpa::platform

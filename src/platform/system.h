@@ -1,6 +1,7 @@
 // The few user-facing system services the library uses: the error beep, a
 // pause and a message box. Tests replace them with CScopedSystemSeams so that
-// they never really sleep and can count beeps and boxes.
+// they never really sleep and can count beeps and boxes; only the suites'
+// platform has those seams (VORPA_TEST_SEAMS).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ void Pause(std::uint32_t milliseconds);
 void ShowMessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& title,
                     std::uint32_t style);
 
+#ifdef VORPA_TEST_SEAMS
 struct SystemSeams {
   std::function<void()> beep;
   std::function<void(std::uint32_t)> pause;
@@ -44,6 +46,7 @@ class CScopedSystemSeams {
  private:
   SystemSeams m_previous;
 };
+#endif
 
 namespace backend {
 // The real services, one definition per backend.

@@ -4,6 +4,8 @@
 #include <utility>
 
 namespace vorpa::platform {
+
+#ifdef VORPA_TEST_SEAMS
 namespace {
 
 CScopedTimerSeam*& ActiveSeam() {
@@ -12,17 +14,23 @@ CScopedTimerSeam*& ActiveSeam() {
 }
 
 }  // namespace
+#endif
 
 bool SetWindowTimer(WindowHandle hWnd, std::uintptr_t id, std::uint32_t milliseconds) {
+#ifdef VORPA_TEST_SEAMS
   if (CScopedTimerSeam* seam = ActiveSeam()) return seam->Set(hWnd, id, milliseconds);
+#endif
   return backend::SetWindowTimer(hWnd, id, milliseconds);
 }
 
 bool KillWindowTimer(WindowHandle hWnd, std::uintptr_t id) {
+#ifdef VORPA_TEST_SEAMS
   if (CScopedTimerSeam* seam = ActiveSeam()) return seam->Kill(hWnd, id);
+#endif
   return backend::KillWindowTimer(hWnd, id);
 }
 
+#ifdef VORPA_TEST_SEAMS
 CScopedTimerSeam::CScopedTimerSeam() : m_previous(std::exchange(ActiveSeam(), this)) {}
 
 CScopedTimerSeam::~CScopedTimerSeam() { ActiveSeam() = m_previous; }
@@ -58,5 +66,7 @@ bool CScopedTimerSeam::Kill(WindowHandle hWnd, std::uintptr_t id) {
            return timer.hWnd == hWnd && timer.id == id;
          }) > 0;
 }
+
+#endif
 
 }  // namespace vorpa::platform

@@ -2,6 +2,7 @@
 // timers that SetWindowTimer sets are held by it instead of the OS and never
 // expire by themselves: the test lets them expire when it likes, so a timer
 // of 250 ms (the progress window's reset) is tested without waiting for it.
+// Only the suites' platform has the seam (VORPA_TEST_SEAMS).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace vorpa::platform {
 
+#ifdef VORPA_TEST_SEAMS
 class CScopedTimerSeam {
  public:
   CScopedTimerSeam();
@@ -41,6 +43,7 @@ class CScopedTimerSeam {
   std::vector<Timer> m_timers;
   CScopedTimerSeam* m_previous;
 };
+#endif
 
 namespace backend {
 // The OS's timers, one definition per backend.

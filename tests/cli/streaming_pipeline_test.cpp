@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "package/tar_archive.h"
+#include "support/gcc_restrict.h"
 #include "support/sanitizer.h"
 #include "support/scratch_folder.h"
 
@@ -38,7 +39,9 @@ class StreamingPipelineTest : public ScratchTest {
                  Quoted("stderr") + " </dev/null");
   }
   std::string Told() { return ReadBytes(Native("stderr")); }
+  VORPA_BEGIN_IGNORING_GCC_RESTRICT
   std::string Quoted(const std::string& name) { return "'" + Native(name).string() + "'"; }
+  VORPA_END_IGNORING_GCC_RESTRICT
 
   void MakeTree() {
     fs::create_directories(Native("tree/sub/deeper"));
@@ -160,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
 // streams it (the backup export, which holds the collection, gives 2 on such
 // a tree: tests/interface/memory_limit_test.cpp).
 TEST_F(StreamingPipelineTest, ATreeLargerThanTheMemoryBacksUpAndRestores) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  if (kAddressSanitizer || kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  }
   fs::create_directories(Native("huge"));
   WriteBytes(Native("huge/small.txt"), "small");
   { std::ofstream sparse(Native("huge/big.bin"), std::ios::binary); }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/gcc_restrict.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
@@ -59,7 +60,9 @@ class ToolTest : public ScratchTest {
   int Tool(const std::string& arguments, const std::string& redirect = "2>/dev/null") {
     return Shell(std::string("'") + VORPA_TOOL + "' " + arguments + " " + redirect);
   }
+  VORPA_BEGIN_IGNORING_GCC_RESTRICT
   std::string Quoted(const std::string& name) { return "'" + Native(name).string() + "'"; }
+  VORPA_END_IGNORING_GCC_RESTRICT
 };
 
 TEST_F(ToolTest, ExitStatusIsTheFirstFailingResult) {

@@ -20,6 +20,7 @@
 #include "engine/block_splitter.h"
 #include "engine/parallel_compressor.h"
 #include "engine/parallel_decompressor.h"
+#include "support/gcc_restrict.h"
 
 namespace vorpa::engine {
 namespace {
@@ -669,7 +670,9 @@ TEST(ParallelToolTest, ReadsWhatBzip2Lbzip2AndPbzip2Write) {
   const Bytes input = MixedInput();
   const auto plain = Scratch("input");
   Save(plain, input);
+  VORPA_BEGIN_IGNORING_GCC_RESTRICT
   const std::string p = "'" + plain.string() + "'";
+  VORPA_END_IGNORING_GCC_RESTRICT
   const std::vector<std::pair<std::string, std::string>> tools = {
       {"bzip2", "bzip2 -9 -c " + p},
       {"lbzip2", "lbzip2 -9 -n 4 -c " + p},

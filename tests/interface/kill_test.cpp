@@ -24,6 +24,7 @@
 #include "platform/temporary_name.h"
 #include "platform/text.h"
 #include "support/bzip2_reference.h"
+#include "support/gcc_restrict.h"
 
 namespace vorpa::test {
 namespace {
@@ -34,7 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 20;
 constexpr int kKillPoints = 30;
 
+VORPA_BEGIN_IGNORING_GCC_RESTRICT
 std::string FileName(int i) { return "f" + std::to_string(100 + i).substr(1) + ".txt"; }
+VORPA_END_IGNORING_GCC_RESTRICT
 
 bool IsTemporary(const fs::path& path) {
   const std::u8string name = path.filename().u8string();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/gcc_restrict.h"
+
 namespace vorpa::test {
 
 // "51 55 41" -> the three bytes; spaces are ignored.
@@ -37,6 +39,7 @@ inline std::string Le32(std::uint32_t value) {
   return Le16(static_cast<std::uint16_t>(value)) + Le16(static_cast<std::uint16_t>(value >> 16));
 }
 
+VORPA_BEGIN_IGNORING_GCC_RESTRICT
 inline std::string LengthField(std::uint32_t length) {
   if (length < 0xFF) return std::string(1, static_cast<char>(length));
   if (length < 0xFFFE) return "\xFF" + Le16(static_cast<std::uint16_t>(length));
@@ -48,6 +51,7 @@ inline std::string WideString(std::u16string_view text) {
   for (const char16_t unit : text) bytes += Le16(unit);
   return bytes;
 }
+VORPA_END_IGNORING_GCC_RESTRICT
 
 inline std::string NarrowString(std::string_view text) {
   return LengthField(static_cast<std::uint32_t>(text.size())) + std::string(text);

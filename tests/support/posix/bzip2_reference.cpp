@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "support/gcc_restrict.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
 namespace {
 
 // Our scratch paths hold no single quote.
+VORPA_BEGIN_IGNORING_GCC_RESTRICT
 std::string Quoted(const std::filesystem::path& file) { return "'" + file.string() + "'"; }
+VORPA_END_IGNORING_GCC_RESTRICT
 
 }  // namespace
 
