@@ -34,7 +34,8 @@ class CParallelCompressor {
   struct Options {
     unsigned threads = 0;  // 0: DefaultThreadCount()
     ProgressCallback progress;
-    // Test hook: called on a worker as it begins to compress a block.
+    // Test hook: called on a worker as it begins to compress a block. (The
+    // initializer spares `{threads, progress}` a missing-field warning.)
     std::function<void()> blockBegun = nullptr;
   };
 

@@ -36,7 +36,8 @@ class CRangeScheduler {
   // The block whose magic lies at bit `head` of a stream of `level`: verified,
   // its output written to the sink, `end` (where the next magic lies) and
   // `crc` set. Otherwise kTruncated, kDataError or kUnusual, and nothing of
-  // it written. The sink's and the source's exceptions pass.
+  // it written. The sink's and the source's exceptions pass; CEngineError if
+  // a block too big to hold fails when decoded again into the sink.
   Result WriteBlock(std::uint64_t head, int level, std::uint64_t& end, std::uint32_t& crc);
 
  private:
