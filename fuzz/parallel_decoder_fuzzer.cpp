@@ -30,13 +30,13 @@ struct Digest {
   bool operator==(const Digest&) const = default;
 };
 
-class CDigestSink : public vorpa::engine::IByteSink {
+class CDigestSink : public vorpa::platform::IByteSink {
  public:
   void Write(const void* data, std::size_t size) override { digest.Add(data, size); }
   Digest digest;
 };
 
-class CBytesSource : public vorpa::engine::IByteSource {
+class CBytesSource : public vorpa::platform::IByteSource {
  public:
   CBytesSource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
   std::size_t Read(void* buffer, std::size_t size) override {
