@@ -31,6 +31,7 @@ int Run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorpa::platform::FailWritesPastTheSizeLimit();  // a failed write removes its partial output
   try {
     const CommandLine line = vorpa::cli::ParseCommandLine({argv + 1, argv + argc});
     if (!line.error.empty()) {

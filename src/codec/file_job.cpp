@@ -50,6 +50,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   // that was there.
   const std::u16string path = job.target(source);
   CReplacingFile target;
+  if (!job.bKeepPartial) target.DropWhenAbandoned();
   if (path.empty() || !target.Create(path, ShareMode::kReadWrite)) {
     NotifyError(codec_texts::kTargetNotOpened);
     return FileJobResult::kTargetNotOpened;

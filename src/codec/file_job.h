@@ -36,6 +36,9 @@ struct FileJob {
   platform::IByteSink* pStream = nullptr;
   // Called on the complete target file before it takes its name.
   std::function<void(platform::CFile& target)> beforePlacing;
+  // False: a failed target file is dropped even where its name was free
+  // (the library keeps what was written there, as a write in place would).
+  bool bKeepPartial = true;
 };
 
 enum class FileJobResult {

@@ -13,4 +13,9 @@ namespace vorpa::platform {
 // the signals are blocked in every thread but that one.
 void EndOnInterrupt(std::function<void(int signal)> onInterrupt);
 
+// A write past the process's file size limit (POSIX: ulimit -f) fails as a
+// write (EFBIG) instead of killing the process with SIGXFSZ, so that the
+// caller can remove what it wrote. Nothing to do on Windows.
+void FailWritesPastTheSizeLimit();
+
 }  // namespace vorpa::platform

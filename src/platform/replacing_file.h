@@ -62,8 +62,12 @@ class CReplacingFile {
   // Closes the file unless it is closed, and puts it in place, durably. On
   // failure the temporary file is abandoned, and the failure raised.
   void Commit(Durability durability = Durability::kEachFile);
-  // Drops the temporary file (or moves it into a name that is still free).
+  // Drops the temporary file (or moves it into a name that is still free,
+  // unless DropWhenAbandoned was called).
   void Abandon() noexcept;
+  // From now on an abandoned file is dropped whatever the final name holds:
+  // a failure leaves no partial file where there was none.
+  void DropWhenAbandoned() { m_bKeepsPartial = false; }
 
   // The final name's full path.
   const std::u16string& GetFilePath() const { return m_strPath; }
@@ -77,6 +81,7 @@ class CReplacingFile {
   CFile m_file;
   std::u16string m_strPath;
   int m_nLastOpenError = 0;
+  bool m_bKeepsPartial = true;
   std::unique_ptr<Target> m_pTarget;
 };
 

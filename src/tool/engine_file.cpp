@@ -70,6 +70,7 @@ void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
              const EngineTarget& target, std::function<std::u16string(const CFile&)> derived) {
   ends.job.kind = kind;
   ends.job.source = source;
+  ends.job.bKeepPartial = target.bKeepPartial;
   if (target.bStandardOutput) {
     ends.job.pStream = &ends.output;
     return;
@@ -95,7 +96,8 @@ unsigned ThreadsToUse(unsigned requested) {
 }
 
 bool CompressWithEngine(const std::u16string& source, unsigned threads, const EngineTarget& target,
-                        const ProgressFeed& feed, EngineFailure* failure) {
+                        const ProgressFeed& feed, EngineFailure* failure,
+                        const EngineSettings& settings) {
   JobEnds ends;
   Prepare(ends, FileJobKind::kCompress, source, target,
           [&source](const CFile&) { return CBZip2Codec::CompressTargetOf(source, std::nullopt); });
@@ -103,7 +105,7 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
                     TargetNameOf(target, CBZip2Codec::CompressTargetOf(source, std::nullopt)),
                     EngineFailure::Step::kCompressing};
   return Guarded(guard, [&] {
-    CParallelCompressEngine engine(threads, feed);
+    CParallelCompressEngine engine(threads, feed, settings.level);
     return RunFileJob(ends.job, engine) == FileJobResult::kDone;
   });
 }

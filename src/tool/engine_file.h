@@ -21,6 +21,8 @@ namespace vorpa::tool {
 struct EngineTarget {
   std::optional<std::u16string> path;
   bool bStandardOutput = false;
+  // False: a failed file output leaves no file where there was none.
+  bool bKeepPartial = true;
 };
 
 // A failure the tool names itself (out of memory, a full disk) rather than
@@ -32,10 +34,15 @@ struct EngineFailure {
   Reason reason;
 };
 
+// What a run takes besides its two ends.
+struct EngineSettings {
+  int level = 9;  // compressing: bzip2's -1 to -9
+};
+
 // Writes the target (by default `source` + ".bz2").
 bool CompressWithEngine(const std::u16string& source, unsigned threads,
                         const EngineTarget& target = {}, const ProgressFeed& feed = {},
-                        EngineFailure* failure = nullptr);
+                        EngineFailure* failure = nullptr, const EngineSettings& settings = {});
 
 // Writes the target; by default `folder` + the source's file name, or the
 // source's full path, less the last four characters.

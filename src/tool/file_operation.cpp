@@ -9,8 +9,13 @@ namespace vorpa::tool {
 std::int32_t RunFileOperation(const std::u16string& source, const FileOperation& operation,
                               const ProgressFeed& feed, EngineFailure& failure,
                               FileOperationNotes* notes) {
+  if (notes) *notes = {};
   const bool bToDerivedFile = !operation.bExplicitTarget && !operation.bStandardOutput;
-  if (operation.nThreads <= 1 && bToDerivedFile) {
+  // What the library's codec does not do runs on the parallel engine, at
+  // any thread count.
+  const bool bEngineOnly = operation.nLevel != 9 || operation.bStandardInput ||
+                           operation.bTestOnly || !operation.bKeepPartial;
+  if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());
     const std::int32_t result = operation.bCompress ? CompressFile(wide) : UncompressFile(wide);
@@ -21,11 +26,14 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   if (TrimmedArgument(source.c_str()).empty()) return VORPA_EMPTY_PATH;
   EngineTarget target;
   target.bStandardOutput = operation.bStandardOutput;
+  target.bKeepPartial = operation.bKeepPartial;
   if (operation.bExplicitTarget) target.path = operation.strTarget;
   const unsigned threads = operation.nThreads;
+  EngineSettings settings;
+  settings.level = operation.nLevel;
   const bool bDone =
       operation.bCompress
-          ? CompressWithEngine(source, threads, target, feed, &failure)
+          ? CompressWithEngine(source, threads, target, feed, &failure, settings)
           : DecompressWithEngine(source, std::nullopt, threads, target, feed, &failure);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }

@@ -35,7 +35,9 @@ class CProgressTeller {
 
 bool CParallelCompressEngine::Run(platform::CFile& source, platform::IByteSink& target) {
   const CProgressTeller tell(WM_BZ_PACK_PROGRESS, source, m_feed);
-  engine::CParallelCompressor compressor({m_nThreads, tell}, target);
+  engine::CParallelCompressor::Options options{m_nThreads, tell};
+  options.level = m_nLevel;
+  engine::CParallelCompressor compressor(options, target);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
   for (std::size_t read; (read = source.Read(buffer.get(), kReadBytes)) > 0;) {
     compressor.Write(buffer.get(), read);

@@ -17,12 +17,14 @@ using ProgressFeed = std::function<void(std::uint64_t done, std::uint64_t total)
 
 class CParallelCompressEngine final : public IFileEngine {
  public:
-  CParallelCompressEngine(unsigned threads, ProgressFeed feed)
-      : m_nThreads(threads), m_feed(std::move(feed)) {}
+  // `level`: bzip2's -1 to -9.
+  CParallelCompressEngine(unsigned threads, ProgressFeed feed, int level = 9)
+      : m_nThreads(threads), m_nLevel(level), m_feed(std::move(feed)) {}
   bool Run(platform::CFile& source, platform::IByteSink& target) override;
 
  private:
   unsigned m_nThreads;
+  int m_nLevel;
   ProgressFeed m_feed;
 };
 

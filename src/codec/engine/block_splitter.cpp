@@ -23,7 +23,7 @@ std::size_t CBlockSplitter::Scan(const std::uint8_t* data, std::size_t size) {
     symbols += run <= 3 ? run : 5;
     byte = b;
     run = 1;
-    if (symbols >= kBlockSymbols) {
+    if (symbols >= m_nLimit) {
       m_nLastCut = symbols;
       symbols = 0;
       cut = i;

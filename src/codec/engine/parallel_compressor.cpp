@@ -18,7 +18,6 @@ constexpr std::size_t kQueuedBytesPerThread = std::size_t{4} << 20;
 constexpr std::size_t kBlocksPerThread = 4;
 constexpr std::size_t kStreamedBlockBytes = std::size_t{8} << 20;
 constexpr std::size_t kEmitBytes = std::size_t{1} << 20;
-constexpr int kBlockSize = 9;
 constexpr int kWorkFactor = 30;
 
 // Makes room for more output behind what the stream has written.
@@ -67,11 +66,12 @@ bool LocateBlock(OneBlockStream& stream) {
 namespace {
 
 // A worker's part: one block as a one-block stream.
-void CompressOnWorker(CompressBlockJob& job, std::mutex& mutex, std::condition_variable& changed,
-                      std::size_t& queuedBytes, const bool& cancelled, CArrayCache& cache) {
+void CompressOnWorker(CompressBlockJob& job, int level, std::mutex& mutex,
+                      std::condition_variable& changed, std::size_t& queuedBytes,
+                      const bool& cancelled, CArrayCache& cache) {
   bz_stream stream{};
   cache.Attach(stream);
-  int result = BZ2_bzCompressInit(&stream, kBlockSize, 0, kWorkFactor);
+  int result = BZ2_bzCompressInit(&stream, level, 0, kWorkFactor);
   std::vector<std::uint8_t>& output = job.stream.bytes;
   std::size_t used = 0;
   try {
@@ -137,13 +137,19 @@ void CompressOnWorker(CompressBlockJob& job, std::mutex& mutex, std::condition_v
 }  // namespace
 
 CParallelCompressor::CParallelCompressor(Options options, platform::IByteSink& sink)
-    : m_options(std::move(options)), m_sink(sink), m_shared(std::make_shared<Shared>()) {
+    : m_options(std::move(options)),
+      m_sink(sink),
+      m_shared(std::make_shared<Shared>()),
+      m_splitter(m_options.level) {
+  if (m_options.level < 1 || m_options.level > 9) {
+    throw CEngineError("no such block size", BZ_PARAM_ERROR);
+  }
   if (m_options.threads == 0) m_options.threads = DefaultThreadCount();
   m_pool = std::make_unique<CWorkerPool>(m_options.threads);
   m_options.threads = m_pool->Size();
   for (unsigned i = 0; i < m_options.threads; ++i)
     m_caches.push_back(std::make_unique<CArrayCache>());
-  m_writer.PutBits(0x425A6830u + kBlockSize, 32);  // "BZh9"
+  m_writer.PutBits(0x425A6830u + static_cast<unsigned>(m_options.level), 32);  // "BZhN"
   m_chunk.reserve(kChunkBytes);
 }
 
@@ -238,8 +244,8 @@ void CParallelCompressor::SubmitCurrent() {
   std::shared_ptr<Shared> shared = m_shared;
   m_pool->Submit([job, shared, this](unsigned worker) {
     if (m_options.blockBegun) m_options.blockBegun();
-    CompressOnWorker(*job, shared->mutex, shared->changed, shared->nQueuedBytes, shared->bCancelled,
-                     *m_caches[worker]);
+    CompressOnWorker(*job, m_options.level, shared->mutex, shared->changed, shared->nQueuedBytes,
+                     shared->bCancelled, *m_caches[worker]);
   });
 }
 

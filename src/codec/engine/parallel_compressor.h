@@ -1,7 +1,7 @@
-// The tool's parallel bzip2 compressor: bytes in, the bytes of `bzip2 -9`
-// out, whatever the number of threads. The scanner (on the caller's thread)
+// The tool's parallel bzip2 compressor: bytes in, the bytes of `bzip2 -N`
+// out (N the level, 1 to 9), whatever the number of threads. The scanner (on the caller's thread)
 // cuts the input into libbz2's blocks (CBlockSplitter); each block becomes a
-// one-block stream on a worker (BZ2_bzCompressInit(.., 9, 0, 30), its bytes
+// one-block stream on a worker (BZ2_bzCompressInit(.., N, 0, 30), its bytes
 // with BZ_RUN, one BZ_FINISH), whose block bits are cut out and spliced, in
 // order and at the current bit phase, into one stream that ends with the
 // end-of-stream magic and the combined CRC. The sink is called on the
@@ -37,6 +37,7 @@ class CParallelCompressor {
     // Test hook: called on a worker as it begins to compress a block. (The
     // initializer spares `{threads, progress}` a missing-field warning.)
     std::function<void()> blockBegun = nullptr;
+    int level = 9;  // bzip2's -1 to -9: the block size in 100,000s
   };
 
   CParallelCompressor(Options options, platform::IByteSink& sink);

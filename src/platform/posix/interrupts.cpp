@@ -28,4 +28,6 @@ void EndOnInterrupt(std::function<void(int)> onInterrupt) {
   }).detach();
 }
 
+void FailWritesPastTheSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace vorpa::platform

@@ -296,7 +296,8 @@ void CReplacingFile::Abandon() noexcept {
       FinishTemporaryPath(target.strTemporaryPath, [&] {
         const int folder = target.folder.Get();
         const char* temporary = target.strTemporaryLeaf.c_str();
-        if (!target.bNameWasFree || !RenameIfFree(folder, temporary, target.strLeaf)) {
+        const bool bKeep = m_bKeepsPartial && target.bNameWasFree;
+        if (!bKeep || !RenameIfFree(folder, temporary, target.strLeaf)) {
           ::unlinkat(folder, temporary, 0);
         }
       });

@@ -32,4 +32,6 @@ void EndOnInterrupt(std::function<void(int)> onInterrupt) {
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+void FailWritesPastTheSizeLimit() {}
+
 }  // namespace vorpa::platform

@@ -149,9 +149,9 @@ void CReplacingFile::Abandon() noexcept {
     try {
       FinishTemporaryPath(target.strTemporaryPath, [&] {
         // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
-        const bool bMoved =
-            target.bNameWasFree && ::MoveFileExW(target.strTemporary.c_str(),
-                                                 target.strFinal.c_str(), MOVEFILE_WRITE_THROUGH);
+        const bool bMoved = m_bKeepsPartial && target.bNameWasFree &&
+                            ::MoveFileExW(target.strTemporary.c_str(), target.strFinal.c_str(),
+                                          MOVEFILE_WRITE_THROUGH);
         if (!bMoved) ::DeleteFileW(target.strTemporary.c_str());
       });
     } catch (...) {
