@@ -39,11 +39,13 @@ FileJobResult RunIntoStream(const FileJob& job, IFileEngine& engine, CFile& sour
 }  // namespace
 
 FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string* targetPath) {
-  CFile source;
-  if (!source.OpenForReading(std::u16string(job.source), ShareMode::kRead)) {
+  CFile opened;
+  CFile& source = job.pOpenSource ? *job.pOpenSource : opened;
+  if (!job.pOpenSource && !source.OpenForReading(std::u16string(job.source), ShareMode::kRead)) {
     NotifyError(codec_texts::kSourceNotOpened);
     return FileJobResult::kSourceNotOpened;
   }
+  if (job.sourceOpened) job.sourceOpened(source);
   if (job.pStream) return RunIntoStream(job, engine, source);
   // Others may read and write the target meanwhile. It is written beside its
   // name and put in place once complete, so a failure never spoils a file

@@ -28,6 +28,11 @@ enum class FileJobKind { kCompress, kDecompress };
 struct FileJob {
   FileJobKind kind = FileJobKind::kCompress;
   std::u16string_view source;
+  // Instead of opening `source`: a source already open (standard input),
+  // read once from where it stands. The job closes it.
+  platform::CFile* pOpenSource = nullptr;
+  // Called on the source as soon as it is open, before anything is read.
+  std::function<void(const platform::CFile& source)> sourceOpened;
   // The target file's path, decided once the source is open (a
   // decompression names it after the source's full path); empty when no
   // name is left, which fails as a target that cannot be opened.

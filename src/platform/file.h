@@ -57,6 +57,11 @@ class CFile {
   // process dies, whatever kills it.
   bool CreateUnnamed(const std::u16string& folder);
 
+  // A handle of its own on the process's standard input, read from where it
+  // stands (a pipe, a terminal, a file), once. Closing it leaves standard
+  // input open. Its path is "-".
+  bool OpenStandardInput();
+
   bool IsOpen() const;
   int LastOpenError() const { return m_nLastOpenError; }
 

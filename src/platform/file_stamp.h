@@ -28,7 +28,8 @@ struct FileStamp {
   std::optional<std::uint32_t> mode;  // POSIX permission bits; none on Windows
 };
 
-// False when the system gives no status for the open file.
+// False when the system gives no status for the open file, or when it is
+// no regular file (a pipe's or a device's times are no file's to copy).
 bool ReadFileStamp(const CFile& file, FileStamp& stamp);
 
 // Sets the times that are given; false when the system refuses. The file

@@ -9,6 +9,7 @@ namespace vorpa::platform {
 struct FileStatus {
   std::uint64_t nSize = 0;
   bool bIsFolder = false;
+  bool bIsSpecial = false;  // a pipe, a device, a socket: no file to open twice
   // Seconds since 1970-01-01 UTC; 0 where the platform reports none.
   std::int64_t nCreationTime = 0;
   std::int64_t nLastWriteTime = 0;

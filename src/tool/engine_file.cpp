@@ -9,6 +9,7 @@
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/file.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/standard_output.h"
 
@@ -58,26 +59,36 @@ bool Guarded(const Guard& guard, Work work) {
   return false;
 }
 
-// The job for `source` into `target`: standard output, or a file that gets
-// the source's times and mode before it takes its name.
+// The job for `source` (a path, or standard input) into `target`: standard
+// output, or a file that gets the source's times and mode before it takes
+// its name. The source is opened once: a pipe has no second reading.
 struct JobEnds {
   FileJob job;
+  CFile standardInput;
+  bool bRereadable = false;  // a file opened by path, which a second job may read again
   std::optional<platform::FileStamp> stamp;
   CStandardOutputSink output;
 };
 
 void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
-             const EngineTarget& target, std::function<std::u16string(const CFile&)> derived) {
+             const EngineTarget& target, const EngineSettings& settings,
+             std::function<std::u16string(const CFile&)> derived) {
   ends.job.kind = kind;
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
+  if (settings.bStandardInput) ends.job.pOpenSource = &ends.standardInput;
+  ends.job.sourceOpened = [&ends, bFile = !settings.bStandardInput](const CFile& opened) {
+    // Before reading moves its times; a pipe or a device has none to give.
+    platform::FileStamp stamp;
+    if (platform::ReadFileStamp(opened, stamp)) ends.stamp = stamp;
+    ends.bRereadable = bFile && ends.stamp.has_value();
+  };
   if (target.bStandardOutput) {
     ends.job.pStream = &ends.output;
     return;
   }
   ends.job.target =
       target.path ? [path = *target.path](const CFile&) { return path; } : std::move(derived);
-  ends.stamp = StampOf(source);  // before reading moves its times
   ends.job.beforePlacing = [&ends](CFile& file) {
     // As bzip2 does, without failing the output where the system refuses.
     if (ends.stamp) platform::ApplyFileStamp(file, *ends.stamp);
@@ -99,8 +110,13 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
                         const ProgressFeed& feed, EngineFailure* failure,
                         const EngineSettings& settings) {
   JobEnds ends;
-  Prepare(ends, FileJobKind::kCompress, source, target,
+  Prepare(ends, FileJobKind::kCompress, source, target, settings,
           [&source](const CFile&) { return CBZip2Codec::CompressTargetOf(source, std::nullopt); });
+  if (settings.bStandardInput && !ends.standardInput.OpenStandardInput()) {
+    NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kSourceNotOpened),
+                    0);
+    return false;
+  }
   const Guard guard{codec_texts::kCompressFailed, failure, source,
                     TargetNameOf(target, CBZip2Codec::CompressTargetOf(source, std::nullopt)),
                     EngineFailure::Step::kCompressing};
@@ -112,20 +128,25 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
 
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           unsigned threads, const EngineTarget& target, const ProgressFeed& feed,
-                          EngineFailure* failure) {
+                          EngineFailure* failure, const EngineSettings& settings) {
   engine::CParallelDecompressor::Options decoder;
   decoder.threads = threads;
-  return DecompressWithEngine(source, folder, decoder, target, feed, failure);
+  return DecompressWithEngine(source, folder, decoder, target, feed, failure, settings);
 }
 
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           const engine::CParallelDecompressor::Options& decoder,
                           const EngineTarget& target, const ProgressFeed& feed,
-                          EngineFailure* failure) {
+                          EngineFailure* failure, const EngineSettings& settings) {
   JobEnds ends;
-  Prepare(ends, FileJobKind::kDecompress, source, target, [folder](const CFile& opened) {
+  Prepare(ends, FileJobKind::kDecompress, source, target, settings, [folder](const CFile& opened) {
     return CBZip2Codec::DecompressTargetOf(opened.GetFilePath(), folder);
   });
+  if (settings.bStandardInput && !ends.standardInput.OpenStandardInput()) {
+    NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kSourceNotOpened),
+                    0);
+    return false;
+  }
   const std::u16string derived =
       CBZip2Codec::DecompressTargetOf(platform::FullPathOf(source), folder);
   const Guard guard{codec_texts::kDecompressFailed, failure, source, TargetNameOf(target, derived),
@@ -136,11 +157,11 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
     if (result == FileJobResult::kDone) return true;
     // Beyond the engine's limits the library's decoder decides, from the
     // start: a file target was abandoned; standard output only while it has
-    // had nothing yet.
+    // had nothing yet. A pipe's bytes are gone once read: no second reading.
     const bool bUnusual = result == FileJobResult::kFailed &&
                           engine.LastResult() == CParallelDecompressEngine::Result::kUnusual;
     if (!bUnusual) return false;
-    if (ends.output.Written() > 0) {
+    if (ends.output.Written() > 0 || !ends.bRereadable) {
       NotifyListeners(WM_BZ_ERROR,
                       reinterpret_cast<platform::WParam>(codec_texts::kDecompressFailed), 0);
       return false;
@@ -152,6 +173,8 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
 }
 
 std::optional<platform::FileStamp> StampOf(const std::u16string& path) {
+  platform::FileStatus status;
+  if (!platform::GetFileStatus(path, status) || status.bIsSpecial) return std::nullopt;
   CFile file;
   platform::FileStamp stamp;
   if (!file.OpenForReading(path, platform::ShareMode::kReadWrite)) return std::nullopt;

@@ -36,7 +36,8 @@ struct EngineFailure {
 
 // What a run takes besides its two ends.
 struct EngineSettings {
-  int level = 9;  // compressing: bzip2's -1 to -9
+  int level = 9;                // compressing: bzip2's -1 to -9
+  bool bStandardInput = false;  // the source is standard input (its name unused), read once
 };
 
 // Writes the target (by default `source` + ".bz2").
@@ -48,16 +49,17 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads,
 // source's full path, less the last four characters.
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           unsigned threads, const EngineTarget& target = {},
-                          const ProgressFeed& feed = {}, EngineFailure* failure = nullptr);
+                          const ProgressFeed& feed = {}, EngineFailure* failure = nullptr,
+                          const EngineSettings& settings = {});
 // The same with the parallel decoder's options as given (a test adds
 // candidates that drive it beyond its limits).
 bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16string_view> folder,
                           const engine::CParallelDecompressor::Options& decoder,
                           const EngineTarget& target, const ProgressFeed& feed,
-                          EngineFailure* failure);
+                          EngineFailure* failure, const EngineSettings& settings = {});
 
 // The times and mode of the file at `path`, for an output the library's
-// codec writes; nullopt when it cannot be opened.
+// codec writes; nullopt when it cannot be opened or is no regular file.
 std::optional<platform::FileStamp> StampOf(const std::u16string& path);
 
 // -T as given, or every online processor.

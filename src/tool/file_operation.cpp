@@ -2,9 +2,19 @@
 
 #include "interface/arguments.h"
 #include "platform/file_stamp.h"
+#include "platform/filesystem.h"
 #include "vorpa.h"
 
 namespace vorpa::tool {
+namespace {
+
+// A FIFO or a device: the exports' codec and the stamp would open it twice.
+bool IsSpecialFile(const std::u16string& path) {
+  platform::FileStatus status;
+  return platform::GetFileStatus(path, status) && status.bIsSpecial;
+}
+
+}  // namespace
 
 std::int32_t RunFileOperation(const std::u16string& source, const FileOperation& operation,
                               const ProgressFeed& feed, EngineFailure& failure,
@@ -14,7 +24,7 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   // What the library's codec does not do runs on the parallel engine, at
   // any thread count.
   const bool bEngineOnly = operation.nLevel != 9 || operation.bStandardInput ||
-                           operation.bTestOnly || !operation.bKeepPartial;
+                           operation.bTestOnly || !operation.bKeepPartial || IsSpecialFile(source);
   if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());
@@ -23,18 +33,22 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
     return result;
   }
   // The exports' result codes for the same outcomes.
-  if (TrimmedArgument(source.c_str()).empty()) return VORPA_EMPTY_PATH;
+  if (!operation.bStandardInput && TrimmedArgument(source.c_str()).empty()) {
+    return VORPA_EMPTY_PATH;
+  }
   EngineTarget target;
   target.bStandardOutput = operation.bStandardOutput;
   target.bKeepPartial = operation.bKeepPartial;
-  if (operation.bExplicitTarget) target.path = operation.strTarget;
+  // Standard input has no name to derive one from: the target is as decided.
+  if (operation.bExplicitTarget || operation.bStandardInput) target.path = operation.strTarget;
   const unsigned threads = operation.nThreads;
   EngineSettings settings;
   settings.level = operation.nLevel;
+  settings.bStandardInput = operation.bStandardInput;
   const bool bDone =
       operation.bCompress
           ? CompressWithEngine(source, threads, target, feed, &failure, settings)
-          : DecompressWithEngine(source, std::nullopt, threads, target, feed, &failure);
+          : DecompressWithEngine(source, std::nullopt, threads, target, feed, &failure, settings);
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 

@@ -244,6 +244,11 @@ bool FileBackend::OpenWith(CFile& file, const std::function<int(int)>& open, int
                std::move(path));
 }
 
+bool CFile::OpenStandardInput() {
+  Release();
+  return FileBackend::Adopt(*this, ::fcntl(0, F_DUPFD_CLOEXEC, 0), u"-");
+}
+
 bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
   return FileBackend::Open(*this, path, O_RDONLY, false, share);
 }

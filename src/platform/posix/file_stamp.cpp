@@ -42,6 +42,7 @@ NativeTimes ToNative(const FileTimes& times) {
 bool ReadFileStamp(const CFile& file, FileStamp& stamp) {
   struct stat status {};
   if (::fstat(FileStampBackend::Descriptor(file), &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return false;
   stamp.times.lastWrite = FromTimespec(status.st_mtim);
   stamp.times.lastAccess = FromTimespec(status.st_atim);
   stamp.mode = static_cast<std::uint32_t>(status.st_mode & kPermissionBits);

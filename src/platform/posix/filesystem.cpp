@@ -74,6 +74,7 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
   if (!native || ::stat(native->c_str(), &info) != 0) return false;
   status.nSize = static_cast<std::uint64_t>(info.st_size);
   status.bIsFolder = S_ISDIR(info.st_mode);
+  status.bIsSpecial = !status.bIsFolder && !S_ISREG(info.st_mode);
   status.nLastWriteTime = info.st_mtim.tv_sec;
   status.nLastAccessTime = info.st_atim.tv_sec;
   status.nCreationTime = CreationTime(*native, status.nLastWriteTime);

@@ -89,6 +89,21 @@ void CFile::Release() noexcept {
 
 bool CFile::IsOpen() const { return m_hFile != -1; }
 
+bool CFile::OpenStandardInput() {
+  Release();
+  HANDLE duplicate = nullptr;
+  const HANDLE process = ::GetCurrentProcess();
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &duplicate, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    m_nLastOpenError = static_cast<int>(::GetLastError());
+    return false;
+  }
+  m_hFile = reinterpret_cast<std::intptr_t>(duplicate);
+  m_strPath = u"-";
+  NoteFileOpened();
+  return true;
+}
+
 bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
   return FileBackend::OpenPath(*this, path, {GENERIC_READ, OPEN_EXISTING, 0, share});
 }
@@ -153,6 +168,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
     DWORD read = 0;
     if (!::ReadFile(NativeHandle(m_hFile), bytes + done, chunk, &read, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;  // a pipe's writer is done
       RaiseLast("read failed", m_strPath);
     }
     if (read == 0) break;

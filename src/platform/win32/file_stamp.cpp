@@ -48,6 +48,7 @@ bool SetTimes(HANDLE handle, const FileTimes& times) {
 bool ReadFileStamp(const CFile& file, FileStamp& stamp) {
   FILETIME write{};
   FILETIME access{};
+  if (::GetFileType(FileStampBackend::Handle(file)) != FILE_TYPE_DISK) return false;
   if (::GetFileTime(FileStampBackend::Handle(file), nullptr, &access, &write) == 0) return false;
   stamp.times.lastWrite = FromFiletime(write);
   stamp.times.lastAccess = FromFiletime(access);
