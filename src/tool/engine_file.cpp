@@ -30,6 +30,12 @@ class CStandardOutputSink final : public platform::IByteSink {
   std::uint64_t m_nWritten = 0;
 };
 
+// A test's output: checked by the decoder, kept nowhere.
+class CDiscardingSink final : public platform::IByteSink {
+ public:
+  void Write(const void*, std::size_t) override {}
+};
+
 // Runs `work`; a failure of the files, the library or the memory is the
 // step's failure. Out of memory and a full disk are named in `named` (the
 // source's and the target's faults), anything else is told with `failure`.
@@ -68,6 +74,7 @@ struct JobEnds {
   bool bRereadable = false;  // a file opened by path, which a second job may read again
   std::optional<platform::FileStamp> stamp;
   CStandardOutputSink output;
+  CDiscardingSink nothing;
 };
 
 void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
@@ -83,6 +90,10 @@ void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
     if (platform::ReadFileStamp(opened, stamp)) ends.stamp = stamp;
     ends.bRereadable = bFile && ends.stamp.has_value();
   };
+  if (settings.bTestOnly) {
+    ends.job.pStream = &ends.nothing;
+    return;
+  }
   if (target.bStandardOutput) {
     ends.job.pStream = &ends.output;
     return;
@@ -153,7 +164,9 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
                     EngineFailure::Step::kDecompressing};
   return Guarded(guard, [&] {
     CParallelDecompressEngine engine(decoder, feed);
+    if (settings.bTestOnly) engine.CheckAsTheBzip2ToolTests();
     const FileJobResult result = RunFileJob(ends.job, engine);
+    if (settings.pTrailingGarbage) *settings.pTrailingGarbage = engine.FoundTrailingGarbage();
     if (result == FileJobResult::kDone) return true;
     // Beyond the engine's limits the library's decoder decides, from the
     // start: a file target was abandoned; standard output only while it has

@@ -38,6 +38,12 @@ struct EngineFailure {
 struct EngineSettings {
   int level = 9;                // compressing: bzip2's -1 to -9
   bool bStandardInput = false;  // the source is standard input (its name unused), read once
+  // Decompressing: check the source as the bzip2 tool tests it (the
+  // target is unused, nothing is written).
+  bool bTestOnly = false;
+  // Decompressing: set to whether good streams were followed by bytes that
+  // begin no stream (a failure unless testing, as bzip2 -t warns and passes).
+  bool* pTrailingGarbage = nullptr;
 };
 
 // Writes the target (by default `source` + ".bz2").

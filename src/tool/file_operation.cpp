@@ -45,10 +45,14 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   EngineSettings settings;
   settings.level = operation.nLevel;
   settings.bStandardInput = operation.bStandardInput;
+  settings.bTestOnly = operation.bTestOnly;
+  bool bTrailingGarbage = false;
+  settings.pTrailingGarbage = &bTrailingGarbage;
   const bool bDone =
-      operation.bCompress
+      operation.bCompress && !operation.bTestOnly
           ? CompressWithEngine(source, threads, target, feed, &failure, settings)
           : DecompressWithEngine(source, std::nullopt, threads, target, feed, &failure, settings);
+  if (notes) notes->bTrailingGarbage = bTrailingGarbage;
   return bDone ? VORPA_OK : VORPA_STEP_2;
 }
 

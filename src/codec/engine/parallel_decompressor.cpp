@@ -24,7 +24,8 @@ class CDecodeRun {
         m_scheduler(options, m_window, sink),
         m_progress(options.progress) {}
 
-  Result Run();
+  // `streams`: how many were decoded whole.
+  Result Run(unsigned& streams);
 
  private:
   Result ReadHeader(std::uint64_t position, int& level) const;
@@ -36,9 +37,9 @@ class CDecodeRun {
   const ProgressCallback& m_progress;
 };
 
-Result CDecodeRun::Run() {
+Result CDecodeRun::Run(unsigned& streams) {
   std::uint64_t position = 0;  // where the next stream's header is due
-  for (;;) {
+  for (streams = 0;; ++streams) {
     m_window.EnsureBits((position + 4) * 8);
     if (m_window.End() <= position) return Result::kOk;
     int level = 0;
@@ -102,7 +103,7 @@ CParallelDecompressor::CParallelDecompressor(Options options) : m_options(std::m
 CParallelDecompressor::Result CParallelDecompressor::Run(platform::IByteSource& source,
                                                          platform::IByteSink& sink) {
   CDecodeRun run(m_options, source, sink);
-  return run.Run();
+  return run.Run(m_nStreams);
 }
 
 int CParallelDecompressor::BzCode(Result result) {

@@ -54,11 +54,17 @@ class CParallelDecompressor {
   // Once it has failed, no further range begins on a worker.
   Result Run(platform::IByteSource& source, platform::IByteSink& sink);
 
+  // The streams the last Run decoded whole. kMagicError after one or more
+  // of them: good streams, then bytes that begin no stream (the bzip2 tool's
+  // trailing garbage); after none, no bzip2 data at all.
+  unsigned StreamsDecoded() const { return m_nStreams; }
+
   // The libbz2 result code that stands for `result` (BZ_OK for kOk).
   static int BzCode(Result result);
 
  private:
   Options m_options;
+  unsigned m_nStreams = 0;
 };
 
 }  // namespace vorpa::engine
