@@ -19,6 +19,9 @@ constexpr std::uint32_t kMbIconHand = 16;  // stop icon, a single OK button
 std::string SystemErrorText(int osError);
 // Whether the error says the disk (or the user's quota) is full.
 bool IsDiskFull(int osError);
+// Whether the error says the file grew past what the process may write
+// (POSIX: ulimit -f).
+bool IsFileTooLarge(int osError);
 
 void ErrorBeep();
 void Pause(std::uint32_t milliseconds);

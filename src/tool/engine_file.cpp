@@ -53,7 +53,7 @@ bool Guarded(const Guard& guard, Work work) {
     return work();
   } catch (const std::exception& caught) {  // the files', libbz2's, memory, no thread to be had
     const bool bMemory = dynamic_cast<const std::bad_alloc*>(&caught) != nullptr;
-    const bool bDiskFull = IsDiskFullFailure(caught);
+    const bool bDiskFull = IsOutputFullFailure(caught);
     if (guard.named && (bMemory || bDiskFull)) {
       *guard.named =
           bDiskFull ? EngineFailure{guard.target, EngineFailure::Step::kWriting, ReasonOf(caught)}

@@ -21,4 +21,10 @@ bool IsDiskFull(const Reason& reason) {
 
 bool IsDiskFullFailure(const std::exception& failure) { return IsDiskFull(ReasonOf(failure)); }
 
+bool IsOutputFullFailure(const std::exception& failure) {
+  const Reason reason = ReasonOf(failure);
+  return IsDiskFull(reason) ||
+         (reason.kind == Reason::Kind::kSystem && platform::IsFileTooLarge(reason.nOsError));
+}
+
 }  // namespace vorpa::tool

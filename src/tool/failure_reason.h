@@ -21,5 +21,8 @@ Reason ReasonOf(const std::exception& failure);
 // A file could not be written because its disk (or the quota) is full.
 bool IsDiskFull(const Reason& reason);
 bool IsDiskFullFailure(const std::exception& failure);
+// The output can take no more: its disk is full, or the file is at the
+// process's size limit.
+bool IsOutputFullFailure(const std::exception& failure);
 
 }  // namespace vorpa::tool

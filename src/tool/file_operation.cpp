@@ -39,8 +39,11 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   EngineTarget target;
   target.bStandardOutput = operation.bStandardOutput;
   target.bKeepPartial = operation.bKeepPartial;
-  // Standard input has no name to derive one from: the target is as decided.
-  if (operation.bExplicitTarget || operation.bStandardInput) target.path = operation.strTarget;
+  // The target as decided; derived from the source only where none was
+  // (standard input has no name to derive one from).
+  if (operation.bExplicitTarget || operation.bStandardInput || !operation.strTarget.empty()) {
+    target.path = operation.strTarget;
+  }
   const unsigned threads = operation.nThreads;
   EngineSettings settings;
   settings.level = operation.nLevel;

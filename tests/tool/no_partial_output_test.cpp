@@ -165,7 +165,10 @@ TEST_F(NoPartialOutputTest, TheFileSizeLimitFailsTheWriteAndLeavesNothing) {
         operation.bKeepPartial = false;
         operation.nThreads = threads;
         tool::EngineFailure failure;
-        return static_cast<int>(tool::RunFileOperation(Path(row.source), operation, {}, failure));
+        const auto result = tool::RunFileOperation(Path(row.source), operation, {}, failure);
+        // The write is named as the failure, as a full disk is.
+        const bool bNamed = failure.step == tool::EngineFailure::Step::kWriting;
+        return static_cast<int>(result) + (bNamed ? 0 : 100);
       });
       const std::string at = std::string(row.source) + " at " + std::to_string(threads);
       ASSERT_TRUE(WIFEXITED(status)) << at << ": killed by signal " << WTERMSIG(status);
@@ -175,10 +178,13 @@ TEST_F(NoPartialOutputTest, TheFileSizeLimitFailsTheWriteAndLeavesNothing) {
   }
   // The tool itself fails as a write failure, not by the signal (128 + 25).
   const std::string tool = std::string("'") + VORPA_TOOL + "' ";
+  const std::string log = Native("log").string();
   const int status =
-      Shell("ulimit -f 256; " + tool + "-q -T 2 compress -o '" + Native("tool.bz2").string() +
-            "' '" + Native("noise").string() + "' 2>/dev/null");
+      Shell("ulimit -f 256; " + tool + "-T 2 compress -o '" + Native("tool.bz2").string() + "' '" +
+            Native("noise").string() + "' 2>'" + log + "'");
   EXPECT_EQ(status, 2);
+  EXPECT_NE(ReadBytes(log).find("cannot be written: File too large"), std::string::npos)
+      << ReadBytes(log);
 }
 
 TEST_F(NoPartialOutputTest, AnInterruptRemovesTheTemporaryFile) {

@@ -19,6 +19,8 @@ std::string SystemErrorText(int osError) { return std::strerror(osError); }
 
 bool IsDiskFull(int osError) { return osError == ENOSPC || osError == EDQUOT; }
 
+bool IsFileTooLarge(int osError) { return osError == EFBIG; }
+
 }  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {

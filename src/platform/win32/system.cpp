@@ -21,6 +21,8 @@ std::string SystemErrorText(int osError) {
   return wide.empty() ? "error " + std::to_string(osError) : Utf16ToUtf8Lossy(wide);
 }
 
+bool IsFileTooLarge(int osError) { return osError == ERROR_FILE_TOO_LARGE; }
+
 bool IsDiskFull(int osError) {
   return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL;
 }
