@@ -49,7 +49,8 @@ suites() {
 tsan_suites() {
   local build_dir=${TSAN_BUILD_DIR:-build-tsan}
   cmake -S . -B "$build_dir" -G Ninja -DVORPA_TSAN=ON "-DVORPA_WERROR=$VORPA_WERROR" >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target parallel_codec_tests cli_tests
+  cmake --build "$build_dir" -j "$(nproc)" --target parallel_codec_tests parallel_level_tests \
+    tool_tests cli_tests
   scripts/with-xvfb.sh ctest --test-dir "$build_dir" -L threads --output-on-failure -j "$(nproc)"
 }
 
