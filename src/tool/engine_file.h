@@ -1,8 +1,10 @@
 // One file through the parallel engine, as the codec's file job runs the
 // library's engine: the same target names, the same notifications, true when
-// the whole output is written. The output gets the source's times and mode.
-// What the decoder finds beyond its limits goes to the library's decoder
-// instead, for every kind of target.
+// the whole output is written. The source is a path or standard input, opened
+// once (a pipe or a FIFO has no second reading); the output gets the source's
+// times and mode where it is a regular file. What the decoder finds beyond
+// its limits goes to the library's decoder instead, for every kind of
+// target, where the source can be read again.
 #pragma once
 
 #include <cstdint>

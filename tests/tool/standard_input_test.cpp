@@ -1,6 +1,7 @@
 // Sources that can be read only once, in order: standard input (a pipe fed
 // by another process), a FIFO named by path, /dev/stdin. Compressed they give
-// the bzip2 tool's bytes, decompressed the original, at one thread and more;
+// the bzip2 tool's bytes, decompressed the original, tested they pass and
+// write nothing, at one thread and more;
 // none is opened twice (a second open of a FIFO waits for a writer that
 // never comes, or the first writer loses its bytes; here it fails at once).
 #include <fcntl.h>
@@ -31,6 +32,7 @@ struct SourceRow {
   Target target;
   bool bCompress;
   int level;
+  bool bTestOnly = false;  // decoded and checked, nothing written
 };
 
 void PrintTo(const SourceRow& row, std::ostream* out) { *out << row.label; }
@@ -65,6 +67,7 @@ class ReadOnceTest : public ScratchTest, public ::testing::WithParamInterface<So
 
   // What the operation should write, and what it reads.
   std::string Expected(const SourceRow& row) {
+    if (row.bTestOnly) return {};
     if (!row.bCompress) return m_strPlain + "second";
     const std::string out = Native("expected").string();
     EXPECT_EQ(Shell("bzip2 -" + std::to_string(row.level) + " -c '" + Native("plain").string() +
@@ -92,6 +95,7 @@ TEST_P(ReadOnceTest, ReadsTheSourceOnceInOrder) {
     tool::FileOperation operation;
     operation.bCompress = row.bCompress;
     operation.nLevel = row.level;
+    operation.bTestOnly = row.bTestOnly;
     operation.nThreads = threads;
     operation.bStandardInput = row.source == Source::kStandardInput;
     operation.bStandardOutput = row.target == Target::kStandardOutput;
@@ -149,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReadOnceTest, ::testing::Values(
     SourceRow{"filter_compress_level9", Source::kStandardInput, Target::kStandardOutput, true, 9},
     SourceRow{"filter_compress_level1", Source::kStandardInput, Target::kStandardOutput, true, 1},
     SourceRow{"filter_decompress", Source::kStandardInput, Target::kStandardOutput, false, 9},
+    SourceRow{"filter_test", Source::kStandardInput, Target::kStandardOutput, false, 9, true},
+    SourceRow{"fifo_test", Source::kFifo, Target::kStandardOutput, false, 9, true},
     SourceRow{"standard_input_to_a_file", Source::kStandardInput, Target::kFile, false, 9},
     SourceRow{"fifo_decompress_to_a_file", Source::kFifo, Target::kFile, false, 9},
     SourceRow{"fifo_decompress_to_its_derived_name", Source::kFifo, Target::kDerived, false, 9},
