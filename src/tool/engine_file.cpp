@@ -84,11 +84,13 @@ void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
   if (settings.bStandardInput) ends.job.pOpenSource = &ends.standardInput;
-  ends.job.sourceOpened = [&ends, bFile = !settings.bStandardInput](const CFile& opened) {
-    // Before reading moves its times; a pipe or a device has none to give.
+  ends.job.sourceOpened = [&ends, bNamed = !settings.bStandardInput](const CFile& opened) {
+    // Before reading moves its times; a pipe or a device has none to give,
+    // and standard input, as bzip2 has it, none to pass on.
     platform::FileStamp stamp;
-    if (platform::ReadFileStamp(opened, stamp)) ends.stamp = stamp;
-    ends.bRereadable = bFile && ends.stamp.has_value();
+    if (!bNamed || !platform::ReadFileStamp(opened, stamp)) return;
+    ends.stamp = stamp;
+    ends.bRereadable = true;
   };
   if (settings.bTestOnly) {
     ends.job.pStream = &ends.nothing;
