@@ -166,7 +166,7 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
                     EngineFailure::Step::kDecompressing};
   return Guarded(guard, [&] {
     CParallelDecompressEngine engine(decoder, feed);
-    if (settings.bTestOnly) engine.CheckAsTheBzip2ToolTests();
+    if (settings.bTestOnly || settings.bBzip2Verdict) engine.JudgeAsTheBzip2Tool();
     const FileJobResult result = RunFileJob(ends.job, engine);
     if (settings.pTrailingGarbage) *settings.pTrailingGarbage = engine.FoundTrailingGarbage();
     if (result == FileJobResult::kDone) return true;

@@ -46,6 +46,9 @@ struct EngineSettings {
   // Decompressing: set to whether good streams were followed by bytes that
   // begin no stream (a failure unless testing, as bzip2 -t warns and passes).
   bool* pTrailingGarbage = nullptr;
+  // Decompressing: the bzip2 tool's verdict (such bytes a warning, an empty
+  // source truncated); testing always has it.
+  bool bBzip2Verdict = false;
 };
 
 // Writes the target (by default `source` + ".bz2").

@@ -24,7 +24,8 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   // What the library's codec does not do runs on the parallel engine, at
   // any thread count.
   const bool bEngineOnly = operation.nLevel != 9 || operation.bStandardInput ||
-                           operation.bTestOnly || !operation.bKeepPartial || IsSpecialFile(source);
+                           operation.bTestOnly || !operation.bKeepPartial ||
+                           operation.bBzip2Verdict || IsSpecialFile(source);
   if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());
@@ -49,6 +50,7 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   settings.level = operation.nLevel;
   settings.bStandardInput = operation.bStandardInput;
   settings.bTestOnly = operation.bTestOnly;
+  settings.bBzip2Verdict = operation.bBzip2Verdict;
   bool bTrailingGarbage = false;
   settings.pTrailingGarbage = &bTrailingGarbage;
   const bool bDone =

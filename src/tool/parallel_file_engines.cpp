@@ -57,8 +57,8 @@ bool CParallelDecompressEngine::Run(platform::CFile& source, platform::IByteSink
   const unsigned streams = decoder.StreamsDecoded();
   m_bTrailingGarbage = m_result == Result::kMagicError && streams > 0;
   // The bzip2 tool finds an empty file truncated.
-  if (m_bTesting && m_result == Result::kOk && streams == 0) m_result = Result::kTruncated;
-  if (m_result == Result::kOk || (m_bTesting && m_bTrailingGarbage)) return true;
+  if (m_bBzip2Verdict && m_result == Result::kOk && streams == 0) m_result = Result::kTruncated;
+  if (m_result == Result::kOk || (m_bBzip2Verdict && m_bTrailingGarbage)) return true;
   if (m_result != Result::kUnusual) {
     NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kDecompressFailed),
                     0);

@@ -38,9 +38,10 @@ class CParallelDecompressEngine final : public IFileEngine {
   bool Run(platform::CFile& source, platform::IByteSink& target) override;
   Result LastResult() const { return m_result; }
 
-  // As the bzip2 tool tests a file: bytes after the last good stream that
-  // begin no stream are no failure, and a source without any stream is one.
-  void CheckAsTheBzip2ToolTests() { m_bTesting = true; }
+  // The bzip2 tool's verdict, as it tests or decompresses a file: bytes
+  // after the last good stream that begin no stream are no failure (what the
+  // good streams held is the output), and a source without any stream is one.
+  void JudgeAsTheBzip2Tool() { m_bBzip2Verdict = true; }
   // Whether the last Run found good streams followed by such bytes.
   bool FoundTrailingGarbage() const { return m_bTrailingGarbage; }
 
@@ -48,7 +49,7 @@ class CParallelDecompressEngine final : public IFileEngine {
   engine::CParallelDecompressor::Options m_options;
   ProgressFeed m_feed;
   Result m_result = Result::kOk;
-  bool m_bTesting = false;
+  bool m_bBzip2Verdict = false;
   bool m_bTrailingGarbage = false;
 };
 

@@ -2,7 +2,8 @@
 // gives the bzip2 tool's verdict (-t), side by side with the tool itself on
 // the same bytes: damage and truncation fail, good streams followed by
 // bytes that begin no stream pass with the trailing garbage noted, an empty
-// file or one that is no bzip2 file fails. Nothing is written.
+// file or one that is no bzip2 file fails. Nothing is written. Decompressing
+// with the same verdict (the bzip2 command line's -d) agrees with bzip2 -d.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -95,6 +96,38 @@ TEST_P(TestOnlyTest, GivesTheBzip2ToolsVerdict) {
     EXPECT_EQ(result == VORPA_OK, expected == 0) << at << ", bzip2 -t: " << expected;
     EXPECT_EQ(notes.bTrailingGarbage, bWarned) << at;
     EXPECT_EQ(Names(), before) << at;  // nothing written
+  }
+}
+
+// Decompressing with bzip2's verdict (the bzip2 command line's -d): the
+// same status as bzip2 -d on the same bytes, its output where it succeeds,
+// and no file where it fails.
+TEST_P(TestOnlyTest, DecompressesWithTheBzip2ToolsVerdict) {
+  WriteBytes(Native("plain"), SampleText(700'000));
+  ASSERT_EQ(Shell("bzip2 -1 -c '" + Native("plain").string() + "' > '" + Native("stream").string() +
+                  "' && printf small | bzip2 > '" + Native("small").string() + "'"),
+            0);
+  WriteBytes(Native("x.bz2"),
+             GetParam().make(ReadBytes(Native("stream")), ReadBytes(Native("small"))));
+  const int expected = Shell("bzip2 -dc '" + Native("x.bz2").string() + "' >'" +
+                             Native("reference").string() + "' 2>/dev/null");
+  for (unsigned threads : {1u, 4u}) {
+    const std::string at = std::to_string(threads) + " threads";
+    fs::remove(Native("x"));
+    tool::FileOperation operation;
+    operation.bCompress = false;
+    operation.bBzip2Verdict = true;
+    operation.bKeepPartial = false;
+    operation.strTarget = Path("x");
+    operation.nThreads = threads;
+    tool::EngineFailure failure;
+    const std::int32_t result = tool::RunFileOperation(Path("x.bz2"), operation, {}, failure);
+    ASSERT_EQ(result == VORPA_OK, expected == 0) << at << ", bzip2 -d: " << expected;
+    if (expected == 0) {
+      EXPECT_TRUE(ReadBytes(Native("x")) == ReadBytes(Native("reference"))) << at;
+    } else {
+      EXPECT_FALSE(fs::exists(Native("x"))) << at;
+    }
   }
 }
 
