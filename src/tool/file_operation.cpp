@@ -7,7 +7,8 @@
 namespace vorpa::tool {
 
 std::int32_t RunFileOperation(const std::u16string& source, const FileOperation& operation,
-                              const ProgressFeed& feed, EngineFailure& failure) {
+                              const ProgressFeed& feed, EngineFailure& failure,
+                              FileOperationNotes*) {
   const bool bToDerivedFile = !operation.bExplicitTarget && !operation.bStandardOutput;
   if (operation.nThreads <= 1 && bToDerivedFile) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
