@@ -123,14 +123,16 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool IsCommonToolOption(const std::string& argument) {
-  static constexpr std::string_view kLong[] = {"--quiet", "--verbose", "--window", "--no-progress"};
+// Whether the option word `argument` takes the next argument as its value,
+// in either command line.
+bool TakesNext(const std::string& argument) {
+  static constexpr std::string_view kLong[] = {"--threads", "--output", "--exclude",
+                                               "--exclude-from"};
   for (const std::string_view name : kLong) {
     if (argument == name) return true;
   }
-  if (argument.starts_with("--threads=")) return true;
-  if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return false;
-  return argument.find_first_not_of("qv", 1) == std::string::npos;
+  if (argument.starts_with("--")) return false;
+  return argument.ends_with('T') || argument.ends_with('o') || argument.ends_with('n');
 }
 
 }  // namespace
@@ -146,13 +148,9 @@ bool IsToolCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h" || argument == "--version") return true;
-    if (argument == "-T" || argument == "--threads") {
-      ++i;
-      continue;
-    }
-    if (argument.starts_with("-T") && argument.size() > 2) continue;
-    if (IsCommonToolOption(argument)) continue;
-    return CommandIndexOf(argument) != kNoCommand;
+    if (argument == "--") return false;  // bzip2's: what follows is files
+    if (argument.size() < 2 || argument[0] != '-') return CommandIndexOf(argument) != kNoCommand;
+    if (TakesNext(argument)) ++i;
   }
   return false;
 }

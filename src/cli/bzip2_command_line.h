@@ -34,9 +34,9 @@ Bzip2CommandLine ParseBzip2CommandLine(const std::string& program,
 // Whether `program` is one of the names that always take bzip2's command line.
 bool IsBzip2Name(const std::string& program);
 
-// Whether `arguments` are the tool's own command line (a command word,
-// perhaps after the options every command takes, or --help / --version)
-// rather than bzip2's.
+// Whether `arguments` are the tool's own command line rather than bzip2's:
+// the first word that is no option nor an option's value is a command word,
+// or --help / --version comes first. After "--" everything is bzip2's files.
 bool IsToolCommandLine(const std::vector<std::string>& arguments);
 
 extern const char kBzip2Usage[];

@@ -7,6 +7,7 @@
 #include "cli/backup_messages.h"
 #include "cli/bzip2_command_line.h"
 #include "cli/bzip2_names.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/outcome_words.h"
@@ -80,6 +81,7 @@ class CBzip2Face {
   }
 
   void RunOperand(const std::string& operand) {
+    ++m_nOperands;
     if (operand == "-") {
       RunFilter();
     } else {
@@ -135,6 +137,11 @@ class CBzip2Face {
     }
     int refused = 0;
     if (std::string reason = OpenRefusal(*path, !IsCompress(), refused); !reason.empty()) {
+      // A word meant as a command ("extract") is no file either.
+      const std::string meant = ClosestCommand(operand);
+      if (kind == platform::BeneathKind::kMissing && !meant.empty() && m_nOperands == 1) {
+        reason += "; no command '" + operand + "' either (did you mean 'vorpa " + meant + "'?)";
+      }
       return Fail(refused, operand, reason);
     }
     if (bToFile && !m_line.bForce && platform::GetFileStatus(operation.strTarget, status)) {
@@ -225,6 +232,7 @@ class CBzip2Face {
   const Bzip2CommandLine& m_line;
   CProgressLine m_progress;
   int m_nStatus = 0;
+  int m_nOperands = 0;
 };
 
 }  // namespace
