@@ -1,5 +1,6 @@
 #include "cli/bzip2_command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <string_view>
@@ -19,7 +20,7 @@ const char kBzip2Usage[] =
     "  -f, --force         replace existing outputs; take links and special files\n"
     "  -q, --quiet         no warnings and no progress line; failures still told\n"
     "  -v, --verbose       name each file done\n"
-    "  -s, --small         accepted, as bzip2 takes it\n"
+    "  -s, --small         compressing: blocks of 200,000 bytes at most, as bzip2\n"
     "  -1 .. -9            blocks of 100,000 to 900,000 bytes (--fast: -1, --best: -9)\n"
     "  -T, -n N            N threads (0, the default: every online processor)\n"
     "  --                  what follows is FILEs, whatever it looks like\n"
@@ -67,7 +68,7 @@ bool ApplyLetter(char letter, Bzip2CommandLine& line) {
     case 'f': line.bForce = true; return true;
     case 'q': line.bQuiet = true; return true;
     case 'v': ++line.nVerbosity; return true;
-    case 's': return true;
+    case 's': line.bSmall = true; return true;
     case 'h': line.bHelp = true; return true;
     case 'L':
     case 'V': line.bVersion = true; return true;
@@ -185,6 +186,8 @@ Bzip2CommandLine ParseBzip2CommandLine(const std::string& program,
       line.operands.push_back(argument);
     }
   }
+  // As bzip2: compressing with little memory is compressing in blocks of 200,000 at most.
+  if (line.bSmall && line.mode == Bzip2Mode::kCompress) line.nLevel = std::min(line.nLevel, 2);
   return line;
 }
 

@@ -17,6 +17,7 @@ struct Bzip2CommandLine {
   bool bKeep = false;
   bool bForce = false;
   bool bQuiet = false;
+  bool bSmall = false;  // -s: compressing at level 2 at most
   int nVerbosity = 0;
   int nLevel = 9;
   unsigned nThreads = 0;  // 0: every online processor
