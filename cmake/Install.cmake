@@ -102,3 +102,11 @@ if(PKG_CONFIG_FOUND)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/completion/vorpa.bash DESTINATION ${VORPA_COMPLETIONS_DIR}
   RENAME vorpa COMPONENT Tool)
+# bash-completion loads a completion by the command's name: the links' names
+# lead to the same file.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/links/completions)
+foreach(link ${VORPA_BZIP2_LINKS})
+  file(CREATE_LINK vorpa ${PROJECT_BINARY_DIR}/links/completions/${link} SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/links/completions/${link}
+    DESTINATION ${VORPA_COMPLETIONS_DIR} COMPONENT Tool)
+endforeach()
