@@ -58,7 +58,10 @@ TEST_F(CommandWordsWithPipelineTest, StandardInputAndTest) {
   ASSERT_EQ(Shell("bzip2 -k '" + in + "'"), 0);
   EXPECT_EQ(Shell("cat '" + in + "' | " + tool + " compress -c - | cmp - '" + packed + "'"), 0);
   EXPECT_EQ(Shell("cat '" + packed + "' | " + tool + " uncompress -c - | cmp - '" + in + "'"), 0);
-  EXPECT_EQ(Shell(tool + " test '" + packed + "' - < '" + packed + "'"), 0);
+  // Nothing written anywhere, standard output included.
+  EXPECT_EQ(
+      Shell("out=$(" + tool + " test '" + packed + "' - < '" + packed + "') && test -z \"$out\""),
+      0);
   WriteBytes(Native("cut.bz2"), ReadBytes(packed).substr(0, 5000));
   EXPECT_EQ(
       Shell(tool + " test -q '" + packed + "' '" + Native("cut.bz2").string() + "' 2>/dev/null"),

@@ -112,6 +112,30 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   EXPECT_TRUE(ReadBytes(Native("big")) == SampleText(20'000'000));
 }
 
+// bzip2's command line on a terminal: compressed data is neither written to
+// it nor read from it, and nothing waits for a keyboard.
+TEST_F(ToolTest, Bzip2CommandLineRefusesATerminalForCompressedData) {
+  WriteBytes(Native("a"), "alpha");
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* told;
+  };
+  const Row rows[] = {
+      {{}, "vorpa: standard output: is a terminal"},
+      {{"-"}, "vorpa: standard output: is a terminal"},
+      {{"-c", Native("a").string()}, "vorpa: standard output: is a terminal"},
+      {{"-d"}, "vorpa: standard input: is a terminal"},
+      {{"-t"}, "vorpa: standard input: is a terminal"},
+      {{"-q", "-dc", "-"}, "vorpa: standard input: is a terminal"},
+  };
+  for (const Row& row : rows) {
+    const Outcome outcome = RunOnTerminal(row.arguments);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(row.told), std::string::npos) << outcome.output;
+  }
+  EXPECT_TRUE(ReadBytes(Native("a")) == "alpha");
+}
+
 // Whether a temporary name of the library, or a private folder, lies below `root`.
 bool HoldsTemporaryPaths(const std::filesystem::path& root) {
   std::error_code error;
