@@ -111,13 +111,13 @@ class CBzip2Face {
     platform::FileStatus status;
     const platform::BeneathKind kind = KindOf(*path, status);
     if (kind == platform::BeneathKind::kOther && status.bIsFolder) {
-      return Fail(kEnvironment, operand, "is a folder; not " + std::string(Done()));
+      return Fail(kEnvironment, operand, std::string("not ") + Done() + ": a folder");
     }
     if (kind != platform::BeneathKind::kRegularFile && kind != platform::BeneathKind::kMissing &&
         bToFile && !m_line.bForce) {
       return Fail(kEnvironment, operand,
-                  "not a regular file (a link, a pipe or a device); not " + std::string(Done()) +
-                      " (-f to take it)");
+                  std::string("not ") + Done() +
+                      ": a link, a pipe or a device, no regular file (-f to take it)");
     }
     if (IsCompress() && !CompressedEndingOf(*path).empty()) {
       Warn(operand, "already ends in " + platform::Utf16ToUtf8Lossy(CompressedEndingOf(*path)) +
@@ -129,12 +129,6 @@ class CBzip2Face {
       return Fail(kEnvironment, "standard output",
                   "is a terminal; compressed data is not written there (redirect it)");
     }
-    tool::FileOperation operation = Operation();
-    operation.bStandardOutput = !bToFile;
-    if (bToFile) {
-      operation.bExplicitTarget = true;
-      operation.strTarget = IsCompress() ? *path + u".bz2" : DecompressedTarget(*path, operand);
-    }
     int refused = 0;
     if (std::string reason = OpenRefusal(*path, !IsCompress(), refused); !reason.empty()) {
       // A word meant as a command ("extract") is no file either.
@@ -143,6 +137,12 @@ class CBzip2Face {
         reason += "; no command '" + operand + "' either (did you mean 'vorpa " + meant + "'?)";
       }
       return Fail(refused, operand, reason);
+    }
+    tool::FileOperation operation = Operation();
+    operation.bStandardOutput = !bToFile;
+    if (bToFile) {
+      operation.bExplicitTarget = true;
+      operation.strTarget = IsCompress() ? *path + u".bz2" : DecompressedTarget(*path, operand);
     }
     if (bToFile && !m_line.bForce && platform::GetFileStatus(operation.strTarget, status)) {
       return Fail(kEnvironment, Shown(operation.strTarget),
