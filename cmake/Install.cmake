@@ -2,7 +2,7 @@
 # its man page and bash completion, a pkg-config file and a CMake package
 # (find_package(Vorpa) -> Vorpa::vorpa). Each rule names its component, one
 # per Debian package (cmake/Packaging.cmake):
-#   Tool         vorpa          the tool, vorpa(1), the completion
+#   Tool         vorpa          the tool, its bzip2 links, vorpa(1), the completion
 #   Runtime      libvorpa0      libvorpa.so.0 and the file it links to
 #   Development  libvorpa-dev   vorpa.h, libvorpa.so, pkg-config, CMake package
 include(CMakePackageConfigHelpers)
@@ -16,6 +16,16 @@ install(TARGETS vorpa EXPORT VorpaTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
 )
 install(TARGETS vorpa_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tool)
+# vbzip2, vbunzip2, vbzcat: links to the tool, which takes bzip2's command
+# line under these names (compress, decompress, decompress to standard
+# output), beside the system's own bzip2.
+set(VORPA_BZIP2_LINKS vbzip2 vbunzip2 vbzcat)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/links)
+foreach(link ${VORPA_BZIP2_LINKS})
+  file(CREATE_LINK vorpa ${PROJECT_BINARY_DIR}/links/${link} SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/links/${link} DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Tool)
+endforeach()
 
 install(EXPORT VorpaTargets NAMESPACE Vorpa:: DESTINATION ${VORPA_CMAKE_DIR}
   COMPONENT Development)
@@ -92,3 +102,11 @@ if(PKG_CONFIG_FOUND)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/completion/vorpa.bash DESTINATION ${VORPA_COMPLETIONS_DIR}
   RENAME vorpa COMPONENT Tool)
+# bash-completion loads a completion by the command's name: the links' names
+# lead to the same file.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/links/completions)
+foreach(link ${VORPA_BZIP2_LINKS})
+  file(CREATE_LINK vorpa ${PROJECT_BINARY_DIR}/links/completions/${link} SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/links/completions/${link}
+    DESTINATION ${VORPA_COMPLETIONS_DIR} COMPONENT Tool)
+endforeach()

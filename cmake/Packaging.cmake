@@ -1,6 +1,6 @@
 # Debian packages from CPack (cpack -G DEB in a build configured with
 # -DCMAKE_INSTALL_PREFIX=/usr), one per install component (cmake/Install.cmake):
-#   vorpa          the tool, vorpa(1), the bash completion
+#   vorpa          the tool, vbzip2, vbunzip2, vbzcat, vorpa(1), the bash completion
 #   libvorpa0      the shared library (SONAME libvorpa.so.0)
 #   libvorpa-dev   vorpa.h, the libvorpa.so link, pkg-config file, CMake package
 # The system libraries each needs are found by dpkg-shlibdeps; the tool and
@@ -32,7 +32,10 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${VORPA_SAME_RUNTIME}")
 set(CPACK_DEBIAN_TOOL_DESCRIPTION "bzip2 compression and folder backup, the command-line tool
 vorpa compresses files with bzip2 and backs up, lists, verifies and restores
-folder trees in its own package format.")
+folder trees in its own package format. Without a command word it takes
+bzip2's own command line (so tar -I vorpa works), and it installs vbzip2,
+vbunzip2 and vbzcat, which compress, decompress and decompress to standard
+output as bzip2, bunzip2 and bzcat do, on every core.")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvorpa0)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)

@@ -1,24 +1,58 @@
 # bash completion for vorpa(1): the command first, then its options and the
-# kind of operand it takes (files, folders, archives).
+# kind of operand it takes (files, folders, archives); without a command
+# word, and for vbzip2, vbunzip2 and vbzcat, bzip2's options and files.
+
+# bzip2's command line: its options, and files (compressed ones to
+# decompress or test).
+_vorpa_bzip2() {
+  local cur=$1 program=$2 i
+  shift 2
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "-z --compress -d --decompress -t --test -c --stdout -k --keep
+      -f --force -q --quiet -v --verbose -s --small -1 -2 -3 -4 -5 -6 -7 -8 -9 --fast --best
+      -T -n --threads -h --help -V --version" -- "$cur"))
+    return
+  fi
+  local decompress=false
+  [[ $program == *@(unzip|zcat)* ]] && decompress=true
+  for i in "$@"; do
+    case $i in
+      --) break ;;
+      -z | --compress) decompress=false ;;
+      -d | --decompress | -t | --test) decompress=true ;;
+      -[!-]*) [[ $i == *[dt]* ]] && decompress=true ;;
+    esac
+  done
+  if $decompress; then
+    _filedir '@(bz2|bz|tbz2|tbz)'
+  else
+    _filedir
+  fi
+}
 
 _vorpa() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="compress uncompress backup restore list verify"
-  local common="-T --threads -v --verbose -q --quiet --window -h --help"
-  local command="" i
-  for ((i = 1; i < cword; i++)); do
+  local commands="compress uncompress backup restore list verify test"
+  local common="-T --threads -v --verbose -q --quiet --no-progress --window -h --help"
+  local command="" bzip2=0 i
+  [[ ${words[0]##*/} == vb* ]] && bzip2=1
+  for ((i = 1; i < cword && !bzip2; i++)); do
     case ${words[i]} in
-      compress | uncompress | backup | restore | list | verify)
+      compress | uncompress | backup | restore | list | verify | test)
         command=${words[i]}
         break
         ;;
+      -T | --threads | -n) ((i++)) ;;
+      --) bzip2=1 ;;
+      -*) ;;
+      *) bzip2=1 ;; # a file: bzip2's command line
     esac
   done
 
   case $prev in
-    -T | --threads)
+    -T | --threads | -n)
       COMPREPLY=($(compgen -W "$(seq 1 "$(nproc 2>/dev/null || echo 1)")" -- "$cur"))
       return
       ;;
@@ -35,11 +69,17 @@ _vorpa() {
       ;;
   esac
 
+  if ((bzip2)); then
+    _vorpa_bzip2 "$cur" "${words[0]##*/}" "${words[@]:1:cword-1}"
+    return
+  fi
   if [[ -z $command ]]; then
+    # A command word, or bzip2's options and files.
+    _vorpa_bzip2 "$cur" vorpa "${words[@]:1:cword-1}"
     if [[ $cur == -* ]]; then
-      COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
+      COMPREPLY+=($(compgen -W "--no-progress --window" -- "$cur"))
     else
-      COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+      COMPREPLY+=($(compgen -W "$commands" -- "$cur"))
     fi
     return
   fi
@@ -53,7 +93,7 @@ _vorpa() {
       ;;
     restore) options="-k --keep-old-files --keep-newer-files --no-times" ;;
     list) options="-l --long" ;;
-    verify) options="" ;;
+    verify | test) options="" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options $common" -- "$cur"))
@@ -83,5 +123,6 @@ _vorpa() {
       fi
       ;;
     list) ((operands == 0)) && _filedir '@(pak.bz2|pak)' ;;
+    test) _filedir '@(bz2|bz|tbz2|tbz)' ;;
   esac
-} && complete -F _vorpa vorpa
+} && complete -F _vorpa vorpa vbzip2 vbunzip2 vbzcat

@@ -133,9 +133,17 @@ check "bash-completion loads the installed completion on demand" bash --norc -c 
   _completion_loader vorpa  # 124 when it loaded one: "try again"
   complete -p vorpa | grep -q "_vorpa"'
 
+# The bzip2 links, in a pipe.
+check "the installed vbzip2, vbunzip2 and vbzcat compress and decompress" bash -c '
+  test "$(printf "Grüße\n" | vbzip2 | vbzcat)" = "Grüße" &&
+  vbzip2 -k "$1/sample/leer.txt" && vbunzip2 -f "$1/sample/leer.txt.bz2"' _ "$work"
+
 # Purge, and nothing of ours is left.
 listed=$(dpkg -L "${packages[@]}")
 check "dpkg -L lists the installed tool" grep -qx /usr/bin/vorpa <<<"$listed"
+for link in vbzip2 vbunzip2 vbzcat; do
+  check "dpkg -L lists the link $link" grep -qx "/usr/bin/$link" <<<"$listed"
+done
 dpkg --purge "${packages[@]}" >/dev/null
 for package in "${packages[@]}"; do
   check "$package is gone from dpkg's database" \

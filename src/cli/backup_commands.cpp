@@ -71,8 +71,8 @@ std::string WithoutFinalSlashes(std::string_view folder) {
 
 constexpr int kFailed = 2;
 
-int Refuse(const CommandLine& line, const std::string& path, const std::string& reason) {
-  TellFailure(line.bQuiet, path, reason);
+int Refuse(const CommandLine&, const std::string& path, const std::string& reason) {
+  TellFailure(path, reason);
   return kFailed;
 }
 
@@ -133,18 +133,19 @@ int RunBackup(const CommandLine& line) {
       return exclusion->Excludes(relative);
     };
   }
-  CProgressLine progress(ProgressOptions(line.bQuiet));
+  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
   progress.Attach();
   progress.Begin("backup", folderText);
   CBackupFeed feed(progress, line.bVerbose);
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
   const tool::BackupOutcome outcome = tool::BackUpStreaming(trimmed, archive, options, feed);
-  progress.Note(BackupReport(outcome, trimmed, archive));
-  if (outcome.status == tool::BackupStatus::kPlanned) WriteStdout(PlanListing(outcome));
   const bool bWritten = outcome.status == tool::BackupStatus::kWritten ||
                         outcome.status == tool::BackupStatus::kPlanned;
   const bool bSucceeded = bWritten && (outcome.IsWhole() || line.bIgnoreFailedRead);
+  // -q keeps what a successful backup only warns of; a failed one says why.
+  if (!line.bQuiet || !bSucceeded) progress.Note(BackupReport(outcome, trimmed, archive));
+  if (outcome.status == tool::BackupStatus::kPlanned) WriteStdout(PlanListing(outcome));
   progress.End(bSucceeded, "the backup is incomplete");
   return bSucceeded ? 0 : kFailed;
 }
@@ -152,7 +153,7 @@ int RunBackup(const CommandLine& line) {
 int RunRestore(const CommandLine& line) {
   const auto archive = platform::Utf8ToUtf16(line.operands[0]);
   const auto folder = platform::Utf8ToUtf16(line.operands[1]);
-  CProgressLine progress(ProgressOptions(line.bQuiet));
+  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
   progress.Attach();
   progress.Begin("restore", line.operands[0]);
   if (!archive || !folder) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "cli/bzip2_command_line.h"
 #include "cli/command_words.h"
 
 namespace vorpa::cli {
@@ -15,6 +16,7 @@ namespace vorpa::cli {
 const char kUsage[] =
     "Usage: vorpa COMMAND [OPTIONS] OPERAND...\n"
     "       vorpa COMMAND --help\n"
+    "       vorpa [BZIP2-OPTION...] [FILE...]   as bzip2, when no command word comes first\n"
     "\n"
     "Commands:\n"
     "  compress FILE...          write FILE.bz2 next to each FILE (bzip2, block size 9)\n"
@@ -26,15 +28,19 @@ const char kUsage[] =
     "  list ARCHIVE              each entry's size, last-write time (UTC) and path\n"
     "  verify ARCHIVE [FOLDER]   read the whole archive; with FOLDER also compare\n"
     "                            every entry with the file there\n"
+    "  test FILE...              check that each bzip2 FILE decompresses whole\n"
     "\n"
     "Options:\n"
-    "  -T, --threads N           bzip2 on N threads (default: every online processor)\n"
+    "  -T, --threads N           bzip2 on N threads (default, or 0: every online processor)\n"
     "  -v, --verbose             name each file stored, written, left or compared\n"
-    "  -q, --quiet               no progress line, no message and no beep\n"
+    "  -q, --quiet               no progress line, no warning and no beep (failures\n"
+    "                            are still told)\n"
+    "      --no-progress         no progress line\n"
     "      --window              backup, restore: show the library's window\n"
     "  -f, --force               compress, uncompress, backup: replace an existing output\n"
     "  -o, --output NAME         compress, uncompress: write NAME\n"
-    "  -c, --stdout              compress, uncompress: write to standard output\n"
+    "  -c, --stdout              compress, uncompress: write to standard output (FILE\n"
+    "                            \"-\": read standard input)\n"
     "      --no-recursion        backup: only the files directly in FOLDER\n"
     "  -r, --recursive           backup: with sub-folders (the default)\n"
     "      --exclude PATTERN     backup: leave out paths matching PATTERN\n"
@@ -58,13 +64,14 @@ namespace {
 
 constexpr unsigned kMaxThreads = 4096;
 
-// The operand of -T / --threads: a count from 1 to kMaxThreads.
+// The operand of -T / --threads: a count up to kMaxThreads; 0 for every processor.
 bool ApplyThreads(const std::string& text, CommandLine& line) {
   unsigned count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0 ||
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       count > kMaxThreads) {
-    line.error = "invalid thread count '" + text + "' (1 to " + std::to_string(kMaxThreads) + ")";
+    line.error = "invalid thread count '" + text + "' (0 to " + std::to_string(kMaxThreads) +
+                 "; 0: every processor)";
     return false;
   }
   line.nThreads = count;
@@ -83,7 +90,8 @@ void AddCommonOptions(CLI::App& app, CommandLine& line, Extras& extras) {
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-v,--verbose", line.bVerbose, "name each file");
-  app.add_flag("-q,--quiet", line.bQuiet, "no progress line, no message and no beep");
+  app.add_flag("-q,--quiet", line.bQuiet, "no progress line, no warning and no beep");
+  app.add_flag("--no-progress", line.bNoProgress, "no progress line");
   app.add_flag("--window", line.bWindow, "show the library's window (backup, restore)");
   app.add_flag("--version", extras.bVersion, "show the version and exit");
 }
@@ -243,7 +251,7 @@ void ParseWithoutCommand(const std::vector<std::string>& arguments, CommandLine&
                             argument.find('h') != std::string::npos;
     if (argument == "--help" || bShortHelp) {
       line.command = Command::kHelp;
-      line.helpText = kUsage;
+      line.helpText = std::string(kUsage) + "\n" + kBzip2Usage;
       return;
     }
     if (argument == "--version") line.command = Command::kVersion;

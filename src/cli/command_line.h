@@ -19,12 +19,14 @@ enum class Command {
   kRestore,
   kList,
   kVerify,
+  kTest,
 };
 
 struct CommandLine {
   Command command = Command::kNone;
   bool bQuiet = false;
   bool bVerbose = false;
+  bool bNoProgress = false;  // the line alone hidden; messages stay
   bool bWindow = false;
   unsigned nThreads = 0;  // -T N; 0: every online processor
   // compress, uncompress

@@ -13,19 +13,12 @@ struct Alias {
   std::string_view command;
 };
 constexpr Alias kAliases[] = {
-    {"extract", "restore"},
-    {"x", "restore"},
-    {"unpack", "restore"},
-    {"create", "backup"},
-    {"c", "backup"},
-    {"pack", "backup"},
-    {"ls", "list"},
-    {"t", "list"},
-    {"test", "verify"},
-    {"check", "verify"},
-    {"decompress", "uncompress"},
-    {"unzip", "uncompress"},
-    {"zip", "compress"},
+    {"extract", "restore"},  {"x", "restore"},
+    {"unpack", "restore"},   {"create", "backup"},
+    {"c", "backup"},         {"pack", "backup"},
+    {"ls", "list"},          {"t", "list"},
+    {"check", "verify"},     {"decompress", "uncompress"},
+    {"unzip", "uncompress"}, {"zip", "compress"},
 };
 
 // Levenshtein distance, adjacent swaps counting one.

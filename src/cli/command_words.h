@@ -31,6 +31,8 @@ inline constexpr CommandWord kCommandWords[] = {
     {Command::kList, "list", 1, 1, "ARCHIVE", "List the entries of ARCHIVE."},
     {Command::kVerify, "verify", 1, 2, "ARCHIVE [FOLDER]",
      "Read ARCHIVE whole; with FOLDER compare every entry with the file there."},
+    {Command::kTest, "test", 1, kAnyCount, "FILE...",
+     "Check that each bzip2 FILE decompresses whole; write nothing."},
 };
 
 constexpr std::size_t kNoCommand = static_cast<std::size_t>(-1);

@@ -9,11 +9,11 @@ void WriteStdout(const std::string& text) { platform::WriteStandardOutputText(te
 
 void WriteStderr(const std::string& text) { platform::WriteStandardErrorText(text); }
 
-CProgressLine::Options ProgressOptions(bool bQuiet) {
+CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress) {
   CProgressLine::Options options;
-  options.bTerminal = !bQuiet && platform::IsStandardErrorTerminal();
+  options.bTerminal = !bQuiet && !bNoProgress && platform::IsStandardErrorTerminal();
   options.nColumns = options.bTerminal ? platform::StandardErrorColumns() : 80;
-  options.sink = bQuiet ? CProgressLine::Sink([](const std::string&) {}) : WriteStderr;
+  options.sink = WriteStderr;
   return options;
 }
 
@@ -21,8 +21,8 @@ void Tell(bool bQuiet, const std::string& line) {
   if (!bQuiet) WriteStderr(line);
 }
 
-void TellFailure(bool bQuiet, const std::string& name, const std::string& text) {
-  Tell(bQuiet, "vorpa: " + name + ": " + text + "\n");
+void TellFailure(const std::string& name, const std::string& text) {
+  WriteStderr("vorpa: " + name + ": " + text + "\n");
 }
 
 }  // namespace vorpa::cli

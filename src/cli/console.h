@@ -11,14 +11,15 @@ namespace vorpa::cli {
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);
 
-// A progress line on standard error: drawn when it is a terminal, and
-// telling failures unless `bQuiet`.
-CProgressLine::Options ProgressOptions(bool bQuiet);
+// A progress line on standard error: drawn when it is a terminal unless
+// `bQuiet` or `bNoProgress`; failures are always told.
+CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress = false);
 
 // A whole line (ending in a newline) on standard error unless `bQuiet`.
 void Tell(bool bQuiet, const std::string& line);
 
-// "vorpa: NAME: TEXT" on standard error unless `bQuiet`.
-void TellFailure(bool bQuiet, const std::string& name, const std::string& text);
+// "vorpa: NAME: TEXT" on standard error: why something failed, which -q
+// does not silence.
+void TellFailure(const std::string& name, const std::string& text);
 
 }  // namespace vorpa::cli

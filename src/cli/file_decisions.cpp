@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
+#include "platform/terminal.h"
 #include "platform/text.h"
 
 namespace vorpa::cli {
@@ -18,7 +19,11 @@ FileDecision Refuse(const std::u16string& path, const std::string& reason) {
 }
 
 // Empty when `source` opens (and, for `bMagic`, starts as a bzip2 stream does).
+// A pipe or a device is left to the one reading that the pipeline makes:
+// opened here as well, its first bytes would be gone.
 std::string SourceRefusal(const std::u16string& source, bool bMagic) {
+  platform::FileStatus status;
+  if (platform::GetFileStatus(source, status) && status.bIsSpecial) return {};
   platform::CFile file;
   if (!file.OpenForReading(source, platform::ShareMode::kRead)) {
     return "cannot be opened: " + platform::SystemErrorText(file.LastOpenError());
@@ -36,6 +41,22 @@ std::string SourceRefusal(const std::u16string& source, bool bMagic) {
 
 FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& source) {
   const bool bCompress = line.command == Command::kCompress;
+  if (source == u"-") {
+    if (!line.bStdout && line.output.empty()) {
+      return {{}, "standard input: no name to derive an output from (-c or -o NAME)"};
+    }
+    if (!bCompress && platform::IsStandardInputTerminal()) {
+      return {{}, "standard input: is a terminal; compressed data is not read from there"};
+    }
+    FileDecision decision{platform::Utf8ToUtf16Lossy(line.output), {}, line.bStdout, true};
+    if (!line.bForce && !line.output.empty()) {
+      platform::FileStatus status;
+      if (platform::GetFileStatus(decision.target, status)) {
+        return Refuse(decision.target, "exists; not replaced (-f to replace it)");
+      }
+    }
+    return decision;
+  }
   if (bCompress && line.output.empty() && platform::HasEndingInAnyCase(source, kEnding) &&
       !line.bForce) {
     return Refuse(source, "already ends in .bz2; not compressed again (-f to do it anyway)");

@@ -13,7 +13,7 @@ namespace vorpa::cli {
 int RunList(const CommandLine& line) {
   const std::string& name = line.operands[0];
   const auto path = platform::Utf8ToUtf16(name);
-  CProgressLine progress(ProgressOptions(line.bQuiet));
+  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
   progress.Attach();
   progress.Begin("list", name);
   CTarArchive archive;

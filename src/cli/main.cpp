@@ -1,6 +1,7 @@
 // vorpa: the command-line tool. Its command line chooses one of the tool's
 // pipelines (src/tool), whose outcomes the commands tell in words, with the
 // notifications shown as a progress line.
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,8 +25,34 @@ int Run(const CommandLine& line) {
     case Command::kRestore: return vorpa::cli::RunRestore(line);
     case Command::kList: return vorpa::cli::RunList(line);
     case Command::kVerify: return vorpa::cli::RunVerify(line);
+    case Command::kTest: return vorpa::cli::RunTest(line);
     default: return vorpa::cli::RunFileCommand(line);
   }
+}
+
+// bzip2's exit status for a bad option.
+constexpr int kBzip2UsageError = 1;
+
+int RunAsBzip2(const std::string& program, const std::vector<std::string>& arguments) {
+  const vorpa::cli::Bzip2CommandLine line = vorpa::cli::ParseBzip2CommandLine(program, arguments);
+  if (!line.error.empty()) {
+    vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
+    return kBzip2UsageError;
+  }
+  if (line.bHelp) {
+    vorpa::cli::WriteStdout(vorpa::cli::kBzip2Usage);
+    return 0;
+  }
+  if (line.bVersion) {
+    vorpa::cli::WriteStdout("vorpa " VORPA_VERSION "\n");
+    return 0;
+  }
+  vorpa::platform::EndOnInterrupt([](int signal) {
+    const bool bLine = vorpa::platform::IsStandardErrorTerminal();
+    vorpa::cli::WriteStderr(std::string(bLine ? "\n" : "") + "vorpa: interrupted (signal " +
+                            std::to_string(signal) + ")\n");
+  });
+  return vorpa::cli::RunBzip2Face(line);
 }
 
 }  // namespace
@@ -33,15 +60,21 @@ int Run(const CommandLine& line) {
 int main(int argc, char** argv) {
   vorpa::platform::FailWritesPastTheSizeLimit();  // a failed write removes its partial output
   try {
-    const CommandLine line = vorpa::cli::ParseCommandLine({argv + 1, argv + argc});
+    const std::string program = argc > 0 ? argv[0] : "vorpa";
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // The links named as bzip2's, and every command line without a command
+    // word, are bzip2's.
+    if (vorpa::cli::IsBzip2Name(program) || !vorpa::cli::IsToolCommandLine(arguments)) {
+      return RunAsBzip2(program, arguments);
+    }
+    const CommandLine line = vorpa::cli::ParseCommandLine(arguments);
     if (!line.error.empty()) {
       vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
       return vorpa::cli::kUsageError;
     }
     // What the call in progress left of its temporary files goes first; then
     // the progress line ends, so the shell's prompt starts on a line of its own.
-    vorpa::platform::EndOnInterrupt([bQuiet = line.bQuiet](int signal) {
-      if (bQuiet) return;
+    vorpa::platform::EndOnInterrupt([](int signal) {
       const bool bLine = vorpa::platform::IsStandardErrorTerminal();
       vorpa::cli::WriteStderr(std::string(bLine ? "\n" : "") + "vorpa: interrupted (signal " +
                               std::to_string(signal) + ")\n");

@@ -1,5 +1,6 @@
 #include "cli/outcome_words.h"
 
+#include "cli/backup_messages.h"
 #include "cli/entry_text.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -40,6 +41,18 @@ std::string DecompressionFailureText(engine::CParallelDecompressor::Result detai
     case engine::CParallelDecompressor::Result::kTruncated: return "the bzip2 stream ends early";
     default: return "cannot be decompressed";
   }
+}
+
+std::string EngineFailureText(const tool::EngineFailure& failure) {
+  using Step = tool::EngineFailure::Step;
+  const std::string reason = ReasonText(failure.reason);
+  switch (failure.step) {
+    case Step::kWriting: return "cannot be written: " + reason;
+    case Step::kCompressing: return "compressing failed: " + reason;
+    case Step::kDecompressing: return "decompressing failed: " + reason;
+    case Step::kNone: break;
+  }
+  return reason;
 }
 
 std::string AgreementText(tool::Agreement agreement) {

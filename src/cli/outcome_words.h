@@ -6,6 +6,7 @@
 
 #include "engine/parallel_decompressor.h"
 #include "tool/archive_reader.h"
+#include "tool/engine_file.h"
 #include "tool/entry_comparison.h"
 
 namespace vorpa::cli {
@@ -15,6 +16,9 @@ std::string ArchiveReadText(tool::ArchiveRead outcome);
 
 // What a failed decompression tells a user.
 std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);
+
+// What failed, in words, for a failure the engine's file job names.
+std::string EngineFailureText(const tool::EngineFailure& failure);
 
 // "missing", "size differs", ...: the word that leads a difference's line.
 std::string AgreementText(tool::Agreement agreement);

@@ -30,7 +30,7 @@ int RunVerify(const CommandLine& line) {
   const std::string* folderText = line.operands.size() > 1 ? &line.operands[1] : nullptr;
   const auto path = platform::Utf8ToUtf16(name);
   const auto folder = folderText ? platform::Utf8ToUtf16(*folderText) : std::nullopt;
-  CProgressLine progress(ProgressOptions(line.bQuiet));
+  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
   progress.Attach();
   progress.Begin("verify", name);
   if (!path || (folderText && !folder)) {

@@ -4,6 +4,7 @@
 namespace vorpa::platform {
 
 bool IsStandardErrorTerminal();
+bool IsStandardInputTerminal();
 // The terminal's width in columns; 80 when it does not say.
 int StandardErrorColumns();
 

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"threads_long_equals", {"restore", "a", "b", "--threads=16"}, Command::kRestore, false, {"a", "b"}, false, false, 16},
         ParseCase{"threads_last_wins", {"compress", "-T", "2", "-T", "5", "a"}, Command::kCompress, false, {"a"}, false, false, 5},
         ParseCase{"threads_value_looks_like_an_option", {"compress", "-T", "-q", "a"}, Command::kNone, false, {}, false, true},
-        ParseCase{"threads_zero", {"compress", "-T", "0", "a"}, Command::kNone, false, {}, false, true},
+        ParseCase{"threads_zero_is_every_processor", {"compress", "-T", "0", "a"}, Command::kCompress, false, {"a"}, false, false, 0},
+        ParseCase{"test_files", {"test", "a.bz2", "-", "-q"}, Command::kTest, true, {"a.bz2", "-"}, false, false},
         ParseCase{"threads_not_a_number", {"compress", "--threads", "many", "a"}, Command::kNone, false, {}, false, true},
         ParseCase{"threads_trailing_letters", {"compress", "-T4x", "a"}, Command::kNone, false, {}, false, true},
         ParseCase{"threads_negative", {"compress", "--threads=-2", "a"}, Command::kNone, false, {}, false, true},
@@ -154,7 +155,7 @@ TEST_P(ClosestTest, NamesTheCommandMeant) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ClosestTest,
     ::testing::Values(ClosestCase{"extract", "restore"}, ClosestCase{"create", "backup"},
-                      ClosestCase{"ls", "list"}, ClosestCase{"test", "verify"},
+                      ClosestCase{"ls", "list"}, ClosestCase{"check", "verify"},
                       ClosestCase{"compres", "compress"}, ClosestCase{"bakcup", "backup"},
                       ClosestCase{"lsit", "list"}, ClosestCase{"unc", "uncompress"},
                       ClosestCase{"xyzzy", ""}, ClosestCase{"", ""}),

@@ -71,8 +71,9 @@ TEST_F(ToolTest, ExitStatusIsTheFirstFailingResult) {
   EXPECT_EQ(Shell("bzip2 -t " + Quoted("a.bz2")), 0);
   EXPECT_EQ(Tool("compress " + Quoted("missing") + " " + Quoted("a")), 2);
   EXPECT_EQ(Tool("uncompress ' '"), 2);
-  EXPECT_EQ(Tool("frobnicate x"), 64);
-  EXPECT_EQ(Tool(""), 64);
+  EXPECT_EQ(Tool("compress"), 64);
+  // No command word: bzip2's command line, whose files are missing.
+  EXPECT_EQ(Tool("frobnicate x"), 1);
   EXPECT_EQ(Tool("--help", ">/dev/null"), 0);
   EXPECT_EQ(Tool("--version", ">/dev/null"), 0);
 }
@@ -82,8 +83,16 @@ TEST_F(ToolTest, FailureTextGoesToStderrWhenItIsNoTerminal) {
   EXPECT_EQ(Tool("uncompress " + Quoted("missing.bz2"), "2>'" + log + "'"), 2);
   EXPECT_EQ(ReadBytes(log), "vorpa: " + Native("missing.bz2").string() +
                                 ": cannot be opened: No such file or directory\n");
-  EXPECT_EQ(Tool("-q uncompress " + Quoted("missing.bz2"), "2>'" + log + "'"), 2);
-  EXPECT_EQ(ReadBytes(log), "");
+  // -q hides warnings and the line, never why a command failed.
+  for (const char* command : {"-q uncompress", "uncompress -q", "--quiet compress", "-q list",
+                              "-q verify", "-q restore"}) {
+    SCOPED_TRACE(command);
+    const std::string name = std::string(command).ends_with("compress") ? "missing" : "missing.bz2";
+    const std::string folder = std::string(command).ends_with("restore") ? " " + Quoted("r") : "";
+    EXPECT_EQ(Tool(std::string(command) + " " + Quoted(name) + folder, "2>'" + log + "'"), 2);
+    EXPECT_NE(ReadBytes(log).find("vorpa: "), std::string::npos) << ReadBytes(log);
+    EXPECT_NE(ReadBytes(log).find("missing"), std::string::npos) << ReadBytes(log);
+  }
 }
 
 TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
@@ -101,6 +110,30 @@ TEST_F(ToolTest, ProgressLineOnATerminalIsUpdatedInPlaceAndEnded) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.output, "");
   EXPECT_TRUE(ReadBytes(Native("big")) == SampleText(20'000'000));
+}
+
+// bzip2's command line on a terminal: compressed data is neither written to
+// it nor read from it, and nothing waits for a keyboard.
+TEST_F(ToolTest, Bzip2CommandLineRefusesATerminalForCompressedData) {
+  WriteBytes(Native("a"), "alpha");
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* told;
+  };
+  const Row rows[] = {
+      {{}, "vorpa: standard output: is a terminal"},
+      {{"-"}, "vorpa: standard output: is a terminal"},
+      {{"-c", Native("a").string()}, "vorpa: standard output: is a terminal"},
+      {{"-d"}, "vorpa: standard input: is a terminal"},
+      {{"-t"}, "vorpa: standard input: is a terminal"},
+      {{"-q", "-dc", "-"}, "vorpa: standard input: is a terminal"},
+  };
+  for (const Row& row : rows) {
+    const Outcome outcome = RunOnTerminal(row.arguments);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(row.told), std::string::npos) << outcome.output;
+  }
+  EXPECT_TRUE(ReadBytes(Native("a")) == "alpha");
 }
 
 // Whether a temporary name of the library, or a private folder, lies below `root`.

@@ -34,9 +34,15 @@ offered() {
 failures=0
 # LINE | words that must be offered | words that must not be
 cases=(
-  "vorpa |backup compress list restore uncompress verify|-T"
+  "vorpa |backup compress list restore uncompress verify test notes.txt Fotos|-T"
   "vorpa ba|backup|compress"
-  "vorpa -|--help --version|--force"
+  "vorpa -|--help --version --decompress --keep -9 --fast -T --no-progress|--dry-run"
+  "vorpa -d |notes.txt.bz2 Fotos|notes.txt"
+  "vorpa -k |notes.txt notes.txt.bz2|"
+  "vorpa notes.txt |notes.txt.bz2 notes.txt|backup compress"
+  "vorpa -q test |notes.txt.bz2|notes.txt"
+  "vbunzip2 |notes.txt.bz2|notes.txt compress"
+  "vbzip2 -|--keep --stdout|--dry-run"
   "vorpa backup --no-r|--no-recursion|--no-times"
   "vorpa backup -|--dry-run --exclude --exclude-from --ignore-failed-read -r --threads --window|-k -l"
   "vorpa restore --k|--keep-newer-files --keep-old-files|--force"
@@ -67,10 +73,11 @@ for case in "${cases[@]}"; do
   done
 done
 
-# Options the man page documents (its *-x* and *--long* marks in OPTIONS).
-documented=$(sed -n '/^# OPTIONS/,/^# EXIT STATUS/p' "$man_source" |
-  grep -o '^\*-[^*]*\*\(, \*--[^*]*\*\)\?' | grep -o -- '-[-a-zA-Z]*' | sort -u)
-offered_anywhere=$(for command in compress uncompress backup restore list verify; do
+# Options the man page documents (its *-x* and *--long* marks in OPTIONS and
+# in BZIP2'S COMMAND LINE).
+documented=$(sed -n "/^# BZIP2'S COMMAND LINE/,/^# EXIT STATUS/p" "$man_source" |
+  grep -o '^\*-[^*]*\*\(, \*--[^*]*\*\)\?' | grep -o -- '-[-a-zA-Z0-9]*' | sort -u)
+offered_anywhere=$(for command in compress uncompress backup restore list verify test ""; do
   offered "vorpa $command -"
 done | sort -u)
 for option in $documented; do

@@ -6,6 +6,7 @@
 namespace vorpa::platform {
 
 bool IsStandardErrorTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool IsStandardInputTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 int StandardErrorColumns() {
   winsize size{};
