@@ -122,6 +122,14 @@ class CBzip2Face {
                   std::string("not ") + Done() +
                       ": a link, a pipe or a device, no regular file (-f to take it)");
     }
+    // Its other names would keep the input that this one loses.
+    if (kind == platform::BeneathKind::kRegularFile && status.nLinks > 1 && bToFile &&
+        !m_line.bForce) {
+      const std::uint32_t others = status.nLinks - 1;
+      return Fail(kEnvironment, operand,
+                  std::string("not ") + Done() + ": it has " + std::to_string(others) +
+                      (others == 1 ? " other link" : " other links") + " (-f to take it)");
+    }
     if (IsCompress() && !CompressedEndingOf(*path).empty()) {
       Warn(operand, "already ends in " + platform::Utf16ToUtf8Lossy(CompressedEndingOf(*path)) +
                         "; skipped");

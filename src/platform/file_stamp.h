@@ -1,6 +1,6 @@
 // What a file carries beside its contents and the tool keeps when it writes
 // one from another: the last-write and access times, and the permission
-// bits where the platform has them. Read from and set on an open file, so
+// bits and owner where the platform has them. Read from and set on an open file, so
 // an output gets them before it is put in place.
 #pragma once
 
@@ -26,6 +26,10 @@ struct FileTimes {
 struct FileStamp {
   FileTimes times;
   std::optional<std::uint32_t> mode;  // POSIX permission bits; none on Windows
+  // POSIX owner and group: set where the system lets the caller (root may
+  // give a file away; others at most change its group to one of theirs).
+  std::optional<std::uint32_t> owner;
+  std::optional<std::uint32_t> group;
 };
 
 // False when the system gives no status for the open file, or when it is
@@ -36,7 +40,8 @@ bool ReadFileStamp(const CFile& file, FileStamp& stamp);
 // must not be written afterwards, which would move its last-write time.
 bool ApplyFileTimes(const CFile& file, const FileTimes& times);
 
-// Sets the times and, where the platform has them, the permission bits.
+// Sets the times and, where the platform has them, the permission bits and
+// the owner (an owner the system refuses is no failure, as with bzip2).
 bool ApplyFileStamp(const CFile& file, const FileStamp& stamp);
 
 // The same for a file the caller does not hold open (an output the

@@ -9,7 +9,8 @@ namespace vorpa::platform {
 struct FileStatus {
   std::uint64_t nSize = 0;
   bool bIsFolder = false;
-  bool bIsSpecial = false;  // a pipe, a device, a socket: no file to open twice
+  bool bIsSpecial = false;   // a pipe, a device, a socket: no file to open twice
+  std::uint32_t nLinks = 1;  // names the file has (hard links); 1 where the platform tells none
   // Seconds since 1970-01-01 UTC; 0 where the platform reports none.
   std::int64_t nCreationTime = 0;
   std::int64_t nLastWriteTime = 0;

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         SideBySideCase{"link_taken_with_force", "seq 1 300000 > a && ln -s a l", "{z} -f l"},
         SideBySideCase{"link_read_to_stdout", "seq 1 300000 > a && ln -s a l", "{z} -c l"},
         SideBySideCase{"folder_refused_even_with_force", "mkdir d", "{z} d; {z} -f d"},
+        // As root the output is the input's owner's; as anyone else the chown fails and both keep theirs.
+        SideBySideCase{"owner_copied", "seq 1 300000 > a && (chown 1234:1234 a 2>/dev/null || true) && cp -p a b", "{z} {T1} a && {z} {Tall} b"},
+        SideBySideCase{"hard_linked_input_refused", "seq 1 300000 > a && ln a h", "{z} a; {z} -k h"},
+        SideBySideCase{"hard_linked_input_taken_with_force", "seq 1 300000 > a && ln a h", "{z} -f a"},
+        SideBySideCase{"hard_linked_input_read_to_stdout", "seq 1 300000 > a && ln a h", "{z} -c a"},
         SideBySideCase{"dash_dash_ends_the_options", "seq 1 300 > ./-k", "{z} -- -k"},
         SideBySideCase{"decompressed_names", kStreams, "{z} -d x.bz2 y.bz t.tbz2 u.tbz plain"},
         SideBySideCase{"decompress_bundled_and_long", kStreams, "{z} -dk x.bz2 && {z} --decompress --keep y.bz"},

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_stamp.h"
 #include "platform/posix/native_path.h"
@@ -46,6 +47,8 @@ bool ReadFileStamp(const CFile& file, FileStamp& stamp) {
   stamp.times.lastWrite = FromTimespec(status.st_mtim);
   stamp.times.lastAccess = FromTimespec(status.st_atim);
   stamp.mode = static_cast<std::uint32_t>(status.st_mode & kPermissionBits);
+  stamp.owner = static_cast<std::uint32_t>(status.st_uid);
+  stamp.group = static_cast<std::uint32_t>(status.st_gid);
   return true;
 }
 
@@ -55,7 +58,13 @@ bool ApplyFileTimes(const CFile& file, const FileTimes& times) {
 }
 
 bool ApplyFileStamp(const CFile& file, const FileStamp& stamp) {
-  // The mode first: a mode taking away the owner's write permission leaves
+  // The owner before the mode, which a change of owner would clear of its
+  // set-user and set-group bits; a refusal leaves the caller's.
+  if (stamp.owner && stamp.group) {
+    const int refused = ::fchown(FileStampBackend::Descriptor(file), *stamp.owner, *stamp.group);
+    static_cast<void>(refused);
+  }
+  // The mode next: a mode taking away the owner's write permission leaves
   // the times settable all the same (the owner may always set them).
   bool bApplied = true;
   if (stamp.mode) {
@@ -67,6 +76,10 @@ bool ApplyFileStamp(const CFile& file, const FileStamp& stamp) {
 bool ApplyFileStampTo(const std::u16string& path, const FileStamp& stamp) {
   const auto native = posix::ToNativePath(path);
   if (!native) return false;
+  if (stamp.owner && stamp.group) {
+    const int refused = ::lchown(native->c_str(), *stamp.owner, *stamp.group);
+    static_cast<void>(refused);
+  }
   bool bApplied = true;
   if (stamp.mode) bApplied = ::chmod(native->c_str(), *stamp.mode & kPermissionBits) == 0;
   const NativeTimes times = ToNative(stamp.times);

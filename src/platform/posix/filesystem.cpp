@@ -75,6 +75,7 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
   status.nSize = static_cast<std::uint64_t>(info.st_size);
   status.bIsFolder = S_ISDIR(info.st_mode);
   status.bIsSpecial = !status.bIsFolder && !S_ISREG(info.st_mode);
+  status.nLinks = static_cast<std::uint32_t>(info.st_nlink);
   status.nLastWriteTime = info.st_mtim.tv_sec;
   status.nLastAccessTime = info.st_atim.tv_sec;
   status.nCreationTime = CreationTime(*native, status.nLastWriteTime);
@@ -197,6 +198,7 @@ BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& r
   }
   status.nSize = static_cast<std::uint64_t>(info.st_size);
   status.bIsFolder = S_ISDIR(info.st_mode);
+  status.nLinks = static_cast<std::uint32_t>(info.st_nlink);
   return S_ISREG(info.st_mode) ? BeneathKind::kRegularFile : BeneathKind::kOther;
 }
 
