@@ -26,8 +26,11 @@ std::map<std::string, std::string> Listing(const fs::path& folder) {
     EXPECT_EQ(::lstat(entry.path().c_str(), &status), 0) << entry.path();
     std::string text = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid) + ":" +
                        std::to_string(status.st_gid) + " " + std::to_string(status.st_mtime);
-    if (S_ISREG(status.st_mode)) text += " " + ReadBytes(entry.path());
-    if (S_ISLNK(status.st_mode)) text += " -> " + fs::read_symlink(entry.path()).string();
+    // Appended piece by piece: "text" + a temporary string trips GCC 12's
+    // -Wrestrict false positive at -O3.
+    if (S_ISREG(status.st_mode)) text.append(" ").append(ReadBytes(entry.path()));
+    if (S_ISLNK(status.st_mode))
+      text.append(" -> ").append(fs::read_symlink(entry.path()).string());
     listing[fs::relative(entry.path(), folder).string()] = text;
   }
   return listing;

@@ -38,7 +38,7 @@ class FileOperationTest : public ScratchTest {
 
 TEST_F(FileOperationTest, EveryLevelWritesTheBzip2ToolsBytesAtEveryThreadCount) {
   for (int level : {1, 5, 9}) {
-    const std::string reference = BzipOf("-" + std::to_string(level), "in");
+    const std::string reference = BzipOf(std::string("-").append(std::to_string(level)), "in");
     for (unsigned threads : {1u, 4u}) {
       tool::FileOperation operation;
       operation.nLevel = level;
