@@ -54,8 +54,10 @@ holds() {  # holds DEB PATTERN...: each pattern matches a file, no other file
   [ -z "$listing" ] || { echo "  unexpected: $listing" >&2; return 1; }
 }
 multiarch='/usr/lib/[a-z0-9_-]*'
-check "vorpa holds the tool, its man page and completion" holds "${debs[0]}" \
-  /usr/bin/vorpa /usr/share/man/man1/vorpa.1 /usr/share/bash-completion/completions/vorpa
+check "vorpa holds the tool, its bzip2 links, its man page and completion" holds "${debs[0]}" \
+  /usr/bin/vorpa /usr/bin/vbzip2 /usr/bin/vbunzip2 /usr/bin/vbzcat /usr/share/man/man1/vorpa.1 \
+  /usr/share/bash-completion/completions/vorpa /usr/share/bash-completion/completions/vbzip2 \
+  /usr/share/bash-completion/completions/vbunzip2 /usr/share/bash-completion/completions/vbzcat
 check "libvorpa0 holds the library and its SONAME link" holds "${debs[1]}" \
   "$multiarch/libvorpa.so.$version" "$multiarch/libvorpa.so.0"
 check "libvorpa-dev holds the header, the link, pkg-config and CMake files" holds "${debs[2]}" \
