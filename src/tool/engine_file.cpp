@@ -77,13 +77,22 @@ struct JobEnds {
   CDiscardingSink nothing;
 };
 
-void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
+// False, told as a source that does not open, when standard input is the
+// source and cannot be had.
+bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
              const EngineTarget& target, const EngineSettings& settings,
              std::function<std::u16string(const CFile&)> derived) {
   ends.job.kind = kind;
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
-  if (settings.bStandardInput) ends.job.pOpenSource = &ends.standardInput;
+  if (settings.bStandardInput) {
+    if (!ends.standardInput.OpenStandardInput()) {
+      NotifyListeners(WM_BZ_ERROR,
+                      reinterpret_cast<platform::WParam>(codec_texts::kSourceNotOpened), 0);
+      return false;
+    }
+    ends.job.pOpenSource = &ends.standardInput;
+  }
   ends.job.sourceOpened = [&ends, bNamed = !settings.bStandardInput](const CFile& opened) {
     // Before reading moves its times; a pipe or a device has none to give,
     // and standard input, as bzip2 has it, none to pass on.
@@ -94,11 +103,11 @@ void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
   };
   if (settings.bTestOnly) {
     ends.job.pStream = &ends.nothing;
-    return;
+    return true;
   }
   if (target.bStandardOutput) {
     ends.job.pStream = &ends.output;
-    return;
+    return true;
   }
   ends.job.target =
       target.path ? [path = *target.path](const CFile&) { return path; } : std::move(derived);
@@ -106,6 +115,7 @@ void Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
     // As bzip2 does, without failing the output where the system refuses.
     if (ends.stamp) platform::ApplyFileStamp(file, *ends.stamp);
   };
+  return true;
 }
 
 // The target's path as a message names it.
@@ -123,11 +133,9 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
                         const ProgressFeed& feed, EngineFailure* failure,
                         const EngineSettings& settings) {
   JobEnds ends;
-  Prepare(ends, FileJobKind::kCompress, source, target, settings,
-          [&source](const CFile&) { return CBZip2Codec::CompressTargetOf(source, std::nullopt); });
-  if (settings.bStandardInput && !ends.standardInput.OpenStandardInput()) {
-    NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kSourceNotOpened),
-                    0);
+  if (!Prepare(ends, FileJobKind::kCompress, source, target, settings, [&source](const CFile&) {
+        return CBZip2Codec::CompressTargetOf(source, std::nullopt);
+      })) {
     return false;
   }
   const Guard guard{codec_texts::kCompressFailed, failure, source,
@@ -152,14 +160,10 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
                           const EngineTarget& target, const ProgressFeed& feed,
                           EngineFailure* failure, const EngineSettings& settings) {
   JobEnds ends;
-  Prepare(ends, FileJobKind::kDecompress, source, target, settings, [folder](const CFile& opened) {
+  const auto named = [folder](const CFile& opened) {
     return CBZip2Codec::DecompressTargetOf(opened.GetFilePath(), folder);
-  });
-  if (settings.bStandardInput && !ends.standardInput.OpenStandardInput()) {
-    NotifyListeners(WM_BZ_ERROR, reinterpret_cast<platform::WParam>(codec_texts::kSourceNotOpened),
-                    0);
-    return false;
-  }
+  };
+  if (!Prepare(ends, FileJobKind::kDecompress, source, target, settings, named)) return false;
   const std::u16string derived =
       CBZip2Codec::DecompressTargetOf(platform::FullPathOf(source), folder);
   const Guard guard{codec_texts::kDecompressFailed, failure, source, TargetNameOf(target, derived),
