@@ -9,6 +9,8 @@ void WriteStdout(const std::string& text) { platform::WriteStandardOutputText(te
 
 void WriteStderr(const std::string& text) { platform::WriteStandardErrorText(text); }
 
+void WriteLastStderr(const std::string& text) { platform::WriteLastStandardErrorText(text); }
+
 CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress) {
   CProgressLine::Options options;
   options.bTerminal = !bQuiet && !bNoProgress && platform::IsStandardErrorTerminal();

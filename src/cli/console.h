@@ -10,6 +10,9 @@ namespace vorpa::cli {
 
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);
+// The process's last words (as an interrupt ends it): nothing written
+// afterwards reaches the terminal.
+void WriteLastStderr(const std::string& text);
 
 // A progress line on standard error: drawn when it is a terminal unless
 // `bQuiet` or `bNoProgress`; failures are always told.

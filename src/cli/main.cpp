@@ -30,6 +30,14 @@ int Run(const CommandLine& line) {
   }
 }
 
+// Said after the call's temporary files are gone; a progress line still
+// open is ended first, so the shell's prompt starts on a line of its own.
+void TellInterrupted(int signal) {
+  std::string text = vorpa::platform::IsStandardErrorTerminal() ? "\n" : "";
+  text += "vorpa: interrupted (signal " + std::to_string(signal) + ")\n";
+  vorpa::cli::WriteLastStderr(text);
+}
+
 // bzip2's exit status for a bad option.
 constexpr int kBzip2UsageError = 1;
 
@@ -47,11 +55,7 @@ int RunAsBzip2(const std::string& program, const std::vector<std::string>& argum
     vorpa::cli::WriteStdout("vorpa " VORPA_VERSION "\n");
     return 0;
   }
-  vorpa::platform::EndOnInterrupt([](int signal) {
-    const bool bLine = vorpa::platform::IsStandardErrorTerminal();
-    vorpa::cli::WriteStderr(std::string(bLine ? "\n" : "") + "vorpa: interrupted (signal " +
-                            std::to_string(signal) + ")\n");
-  });
+  vorpa::platform::EndOnInterrupt(TellInterrupted);
   return vorpa::cli::RunBzip2Face(line);
 }
 
@@ -72,13 +76,7 @@ int main(int argc, char** argv) {
       vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
       return vorpa::cli::kUsageError;
     }
-    // What the call in progress left of its temporary files goes first; then
-    // the progress line ends, so the shell's prompt starts on a line of its own.
-    vorpa::platform::EndOnInterrupt([](int signal) {
-      const bool bLine = vorpa::platform::IsStandardErrorTerminal();
-      vorpa::cli::WriteStderr(std::string(bLine ? "\n" : "") + "vorpa: interrupted (signal " +
-                              std::to_string(signal) + ")\n");
-    });
+    vorpa::platform::EndOnInterrupt(TellInterrupted);
     return Run(line);
   } catch (const std::bad_alloc&) {  // the exports raise nothing; the tool's own strings may
     vorpa::cli::WriteStderr("vorpa: out of memory\n");

@@ -11,4 +11,9 @@ namespace vorpa::platform {
 void WriteStandardOutputText(std::string_view text);
 void WriteStandardErrorText(std::string_view text);
 
+// The process's last words on standard error, as it ends from another
+// thread: text that any thread writes afterwards is dropped, so a progress
+// line drawn meanwhile cannot follow them.
+void WriteLastStandardErrorText(std::string_view text);
+
 }  // namespace vorpa::platform
