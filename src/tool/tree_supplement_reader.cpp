@@ -88,8 +88,8 @@ bool TakeAttributes(CFieldCursor& cursor, NodeRecord& record) {
   auto groupText = supplement::Unescape(*groupName);
   const auto modifiedTime = supplement::ParseTime(*modified);
   const auto accessedTime = supplement::ParseTime(*accessed);
-  if (!modeBits || !ownerNumber || !groupNumber || !ownerText ||
-      !groupText || !modifiedTime || !accessedTime) {
+  if (!modeBits || !ownerNumber || !groupNumber || !ownerText || !groupText || !modifiedTime ||
+      !accessedTime) {
     return false;
   }
   record.nMode = *modeBits;

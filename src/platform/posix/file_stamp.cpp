@@ -4,6 +4,7 @@
 
 #include "platform/file_stamp.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/native_time.h"
 
 namespace vorpa::platform {
 
@@ -13,30 +14,11 @@ struct FileStampBackend {
 
 namespace {
 
+using posix::FromTimespec;
+using posix::NativeTimes;
+using posix::ToNative;
+
 constexpr mode_t kPermissionBits = 07777;
-
-FileTime FromTimespec(const timespec& time) {
-  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::uint32_t>(time.tv_nsec)};
-}
-
-timespec ToTimespec(const std::optional<FileTime>& time) {
-  timespec native{};
-  if (!time) {
-    native.tv_nsec = UTIME_OMIT;
-    return native;
-  }
-  native.tv_sec = static_cast<time_t>(time->nSeconds);
-  native.tv_nsec = static_cast<long>(time->nNanoseconds);
-  return native;
-}
-
-struct NativeTimes {
-  timespec pair[2];
-};
-
-NativeTimes ToNative(const FileTimes& times) {
-  return {{ToTimespec(times.lastAccess), ToTimespec(times.lastWrite)}};
-}
 
 }  // namespace
 
