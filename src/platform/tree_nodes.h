@@ -18,6 +18,11 @@ namespace vorpa::platform {
 
 bool HasTreeNodes();
 
+// Whether the process may give files away and set any mode (root).
+bool MayGiveFilesAway();
+// The permission bits a new file does not get (the umask).
+std::uint32_t FileCreationMask();
+
 enum class NodeKind { kFile, kFolder, kSymbolicLink, kOther };
 
 struct NodeStatus {
@@ -50,6 +55,11 @@ int MakeSymbolicLinkBeneath(CBeneathFolders& folders, const std::u16string& rela
                             const std::string& text);
 int MakeHardLinkBeneath(CBeneathFolders& folders, const std::u16string& relative,
                         const std::u16string& existing);
+
+// Removes what is at `relative` unless it is a folder (EISDIR then).
+int RemoveNonFolderBeneath(CBeneathFolders& folders, const std::u16string& relative);
+// A missing folder; EEXIST when something is there.
+int MakeFolderBeneath(CBeneathFolders& folders, const std::u16string& relative);
 
 struct NodeAttributes {
   std::optional<std::uint32_t> mode;  // not for a symbolic link: it has none

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <vector>
 
 #include "platform/posix/beneath_folders.h"
@@ -45,6 +46,23 @@ bool LookUp(Entry& entry, Lookup lookup) {
   }
 }
 
+// The "Umask:" line of /proc/self/status.
+std::optional<std::uint32_t> TheToldUmask() {
+  const posix::CPosixDescriptor status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (!status.IsValid()) return std::nullopt;
+  std::string text(4096, '\0');
+  const ssize_t length = ::read(status.Get(), text.data(), text.size());
+  if (length <= 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(length));
+  const std::size_t at = text.find("\nUmask:\t");
+  if (at == std::string::npos) return std::nullopt;
+  std::uint32_t mask = 0;
+  const char* digits = text.data() + at + 8;
+  const auto [end, error] = std::from_chars(digits, text.data() + text.size(), mask, 8);
+  if (error != std::errc() || end == digits) return std::nullopt;
+  return mask & 0777;
+}
+
 // The parent of `relative` beneath the target: 0, or the OS error.
 int OpenParent(CBeneathFolders& folders, const std::u16string& relative,
                posix::BeneathParent& parent) {
@@ -54,6 +72,17 @@ int OpenParent(CBeneathFolders& folders, const std::u16string& relative,
 }  // namespace
 
 bool HasTreeNodes() { return true; }
+
+bool MayGiveFilesAway() { return ::geteuid() == 0; }
+
+std::uint32_t FileCreationMask() {
+  // Linux tells it without changing it; elsewhere umask() must set it to
+  // read it, which is safe only while no other thread creates files.
+  if (const auto told = TheToldUmask()) return *told;
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return static_cast<std::uint32_t>(mask);
+}
 
 int ReadNodeStatus(const std::u16string& path, NodeStatus& status) {
   const auto native = posix::ToNativePath(path);
@@ -150,6 +179,25 @@ int MakeHardLinkBeneath(CBeneathFolders& folders, const std::u16string& relative
   // No AT_SYMLINK_FOLLOW: a link at `existing` is linked itself.
   return ErrorOr(::linkat(existingParent.folder.Get(), existingParent.strLeaf.c_str(),
                           parent.folder.Get(), parent.strLeaf.c_str(), 0));
+}
+
+int RemoveNonFolderBeneath(CBeneathFolders& folders, const std::u16string& relative) {
+  posix::BeneathParent parent;
+  if (const int error = OpenParent(folders, relative, parent)) return error;
+  // Linux says EISDIR for a folder; other systems EPERM, which is checked.
+  if (::unlinkat(parent.folder.Get(), parent.strLeaf.c_str(), 0) == 0) return 0;
+  const int error = errno;
+  struct stat found {};
+  const bool bFolder =
+      ::fstatat(parent.folder.Get(), parent.strLeaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(found.st_mode);
+  return bFolder ? EISDIR : error;
+}
+
+int MakeFolderBeneath(CBeneathFolders& folders, const std::u16string& relative) {
+  posix::BeneathParent parent;
+  if (const int error = OpenParent(folders, relative, parent)) return error;
+  return ErrorOr(::mkdirat(parent.folder.Get(), parent.strLeaf.c_str(), 0700));
 }
 
 int SetNodeAttributesBeneath(CBeneathFolders& folders, const std::u16string& relative,

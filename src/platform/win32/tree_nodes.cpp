@@ -10,6 +10,8 @@ constexpr int kNotSupported = ERROR_NOT_SUPPORTED;
 }  // namespace
 
 bool HasTreeNodes() { return false; }
+bool MayGiveFilesAway() { return false; }
+std::uint32_t FileCreationMask() { return 0; }
 
 int ReadNodeStatus(const std::u16string&, NodeStatus&) { return kNotSupported; }
 int ReadSymbolicLinkText(const std::u16string&, std::string&) { return kNotSupported; }
@@ -25,6 +27,9 @@ int MakeSymbolicLinkBeneath(CBeneathFolders&, const std::u16string&, const std::
 int MakeHardLinkBeneath(CBeneathFolders&, const std::u16string&, const std::u16string&) {
   return kNotSupported;
 }
+
+int RemoveNonFolderBeneath(CBeneathFolders&, const std::u16string&) { return kNotSupported; }
+int MakeFolderBeneath(CBeneathFolders&, const std::u16string&) { return kNotSupported; }
 
 int SetNodeAttributesBeneath(CBeneathFolders&, const std::u16string&, const NodeAttributes&) {
   return kNotSupported;
