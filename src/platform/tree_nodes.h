@@ -43,6 +43,13 @@ int ReadNodeStatus(const std::u16string& path, NodeStatus& status);
 // The link's text as its bytes, which need not be UTF-8.
 int ReadSymbolicLinkText(const std::u16string& path, std::string& text);
 
+// The same beneath a verify's or a restore's target, no link followed on
+// the way.
+int ReadNodeStatusBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                          NodeStatus& status);
+int ReadSymbolicLinkTextBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                                std::string& text);
+
 // Empty when the system knows no name for the number.
 std::string OwnerNameOf(std::uint32_t owner);
 std::string GroupNameOf(std::uint32_t group);

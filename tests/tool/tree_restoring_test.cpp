@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/scratch_folder.h"
+#include "tool/tree_comparison.h"
 #include "tool/tree_restoring.h"
 #include "tool/tree_survey.h"
 
@@ -108,7 +110,20 @@ void CopyFilesOnly(const fs::path& from, const fs::path& to) {
   }
 }
 
-class TreeRestoringTest : public ScratchTest {};
+class TreeRestoringTest : public ScratchTest {
+ protected:
+  // Restores the supplement `text` over a copy of `source`'s files.
+  fs::path RestoreCopy(const fs::path& source, const std::string& text) {
+    const fs::path target = Native("target");
+    fs::create_directory(target);
+    CopyFilesOnly(source, target);
+    tool::TreeRestorePolicy policy;
+    policy.bOwners = ::geteuid() == 0;
+    policy.bExactModes = true;
+    for (int error : Restore(Records(text), target, policy)) EXPECT_EQ(error, 0);
+    return target;
+  }
+};
 
 TEST_F(TreeRestoringTest, ATreeComesBackWithWhatThePackageCannotHold) {
   const fs::path source = Native("source");
@@ -140,14 +155,7 @@ TEST_F(TreeRestoringTest, ATreeComesBackWithWhatThePackageCannotHold) {
     SetTimes(source / folder, {1'234'567'890, 123'456'789});
   }
 
-  const std::string text = Survey(source);
-  const fs::path target = Native("target");
-  fs::create_directory(target);
-  CopyFilesOnly(source, target);
-  tool::TreeRestorePolicy policy;
-  policy.bOwners = bRoot;
-  policy.bExactModes = true;
-  for (int error : Restore(Records(text), target, policy)) EXPECT_EQ(error, 0);
+  const fs::path target = RestoreCopy(source, Survey(source));
 
   for (const fs::path& node : Walk(source)) {
     const fs::path relative = node.lexically_relative(source);
@@ -166,6 +174,66 @@ TEST_F(TreeRestoringTest, ATreeComesBackWithWhatThePackageCannotHold) {
   EXPECT_EQ(LinkStatus(target / "shared").st_ino,
             LinkStatus(target / "private/second name").st_ino);
   EXPECT_EQ(LinkStatus(target / "shared").st_nlink, 2U);
+}
+
+TEST_F(TreeRestoringTest, AComparisonNamesWhatChangedSinceTheRestore) {
+  const fs::path source = Native("source");
+  fs::create_directories(source / "folder");
+  WriteBytes(source / "file", "contents");
+  fs::create_hard_link(source / "file", source / "folder" / "second");
+  fs::create_symlink("file", source / "link");
+  const std::string text = Survey(source);
+  const std::vector<NodeRecord> records = Records(text);
+  const fs::path target = RestoreCopy(source, text);
+  platform::CBeneathFolders folder(U16(target.string()));
+  const auto Differences = [&](const std::string& path) {
+    for (const NodeRecord& record : records) {
+      if (record.strPath == path) return tool::CompareNode(record, folder).nDifferences;
+    }
+    ADD_FAILURE() << path << " has no record";
+    return std::uint32_t{0};
+  };
+  for (const NodeRecord& record : records) EXPECT_EQ(Differences(record.strPath), 0U);
+
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    const char* path;
+    std::uint32_t difference;
+  } cases[] = {
+      {"a mode", [&] { fs::permissions(target / "file", fs::perms::owner_all); }, "file",
+       tool::kNodeMode},
+      {"a time",
+       [&] {
+         SetTimes(target / "folder", {5, 5});
+       },
+       "folder", tool::kNodeModified},
+      {"a link's target",
+       [&] {
+         fs::remove(target / "link");
+         fs::create_symlink("elsewhere", target / "link");
+         SetTimes(target / "link", LinkStatus(source / "link").st_mtim);
+       },
+       "link", tool::kNodeLinkTarget},
+      {"a hard link broken",
+       [&] {
+         fs::remove(target / "folder" / "second");
+         WriteBytes(target / "folder" / "second", "contents");
+       },
+       "folder/second", tool::kNodeNotLinked},
+      {"a type",
+       [&] {
+         fs::remove(target / "link");
+         fs::create_directory(target / "link");
+       },
+       "link", tool::kNodeType},
+      {"a node gone", [&] { fs::remove(target / "file"); }, "file", tool::kNodeMissing},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    each.spoil();
+    EXPECT_EQ(Differences(each.path), each.difference);
+  }
 }
 
 TEST_F(TreeRestoringTest, ModesAndOwnersFollowWhoRestores) {

@@ -46,6 +46,37 @@ bool LookUp(Entry& entry, Lookup lookup) {
   }
 }
 
+int StatusAt(int folder, const char* name, NodeStatus& status) {
+  struct stat found {};
+  if (::fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  status.kind = KindOf(found.st_mode);
+  status.nMode = static_cast<std::uint32_t>(found.st_mode & kPermissionBits);
+  status.nOwner = static_cast<std::uint32_t>(found.st_uid);
+  status.nGroup = static_cast<std::uint32_t>(found.st_gid);
+  status.lastWrite = posix::FromTimespec(found.st_mtim);
+  status.lastAccess = posix::FromTimespec(found.st_atim);
+  status.nDevice = static_cast<std::uint64_t>(found.st_dev);
+  status.nInode = static_cast<std::uint64_t>(found.st_ino);
+  status.nLinks = static_cast<std::uint64_t>(found.st_nlink);
+  status.nSize = static_cast<std::uint64_t>(found.st_size);
+  return 0;
+}
+
+int LinkTextAt(int folder, const char* name, std::string& text) {
+  std::vector<char> buffer(256);
+  while (true) {
+    const ssize_t length = ::readlinkat(folder, name, buffer.data(), buffer.size());
+    if (length < 0) return errno;
+    // A text as long as the buffer may have been cut: read it again, larger.
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<std::size_t>(length));
+      return 0;
+    }
+    if (buffer.size() >= kLargestNameBuffer) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 // The "Umask:" line of /proc/self/status.
 std::optional<std::uint32_t> TheToldUmask() {
   const posix::CPosixDescriptor status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
@@ -86,37 +117,26 @@ std::uint32_t FileCreationMask() {
 
 int ReadNodeStatus(const std::u16string& path, NodeStatus& status) {
   const auto native = posix::ToNativePath(path);
-  if (!native) return ENOENT;
-  struct stat found {};
-  if (::fstatat(AT_FDCWD, native->c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  status.kind = KindOf(found.st_mode);
-  status.nMode = static_cast<std::uint32_t>(found.st_mode & kPermissionBits);
-  status.nOwner = static_cast<std::uint32_t>(found.st_uid);
-  status.nGroup = static_cast<std::uint32_t>(found.st_gid);
-  status.lastWrite = posix::FromTimespec(found.st_mtim);
-  status.lastAccess = posix::FromTimespec(found.st_atim);
-  status.nDevice = static_cast<std::uint64_t>(found.st_dev);
-  status.nInode = static_cast<std::uint64_t>(found.st_ino);
-  status.nLinks = static_cast<std::uint64_t>(found.st_nlink);
-  status.nSize = static_cast<std::uint64_t>(found.st_size);
-  return 0;
+  return native ? StatusAt(AT_FDCWD, native->c_str(), status) : ENOENT;
 }
 
 int ReadSymbolicLinkText(const std::u16string& path, std::string& text) {
   const auto native = posix::ToNativePath(path);
-  if (!native) return ENOENT;
-  std::vector<char> buffer(256);
-  while (true) {
-    const ssize_t length = ::readlink(native->c_str(), buffer.data(), buffer.size());
-    if (length < 0) return errno;
-    // A text as long as the buffer may have been cut: read it again, larger.
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      text.assign(buffer.data(), static_cast<std::size_t>(length));
-      return 0;
-    }
-    if (buffer.size() >= kLargestNameBuffer) return ENAMETOOLONG;
-    buffer.resize(buffer.size() * 2);
-  }
+  return native ? LinkTextAt(AT_FDCWD, native->c_str(), text) : ENOENT;
+}
+
+int ReadNodeStatusBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                          NodeStatus& status) {
+  posix::BeneathParent parent;
+  if (const int error = OpenParent(folders, relative, parent)) return error;
+  return StatusAt(parent.folder.Get(), parent.strLeaf.c_str(), status);
+}
+
+int ReadSymbolicLinkTextBeneath(CBeneathFolders& folders, const std::u16string& relative,
+                                std::string& text) {
+  posix::BeneathParent parent;
+  if (const int error = OpenParent(folders, relative, parent)) return error;
+  return LinkTextAt(parent.folder.Get(), parent.strLeaf.c_str(), text);
 }
 
 std::string OwnerNameOf(std::uint32_t owner) {

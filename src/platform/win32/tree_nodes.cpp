@@ -15,6 +15,12 @@ std::uint32_t FileCreationMask() { return 0; }
 
 int ReadNodeStatus(const std::u16string&, NodeStatus&) { return kNotSupported; }
 int ReadSymbolicLinkText(const std::u16string&, std::string&) { return kNotSupported; }
+int ReadNodeStatusBeneath(CBeneathFolders&, const std::u16string&, NodeStatus&) {
+  return kNotSupported;
+}
+int ReadSymbolicLinkTextBeneath(CBeneathFolders&, const std::u16string&, std::string&) {
+  return kNotSupported;
+}
 std::string OwnerNameOf(std::uint32_t) { return {}; }
 std::string GroupNameOf(std::uint32_t) { return {}; }
 std::optional<std::uint32_t> OwnerNamed(const std::string&) { return std::nullopt; }
