@@ -73,20 +73,14 @@ int CTreeRestorer::MakeHardLink(const NodeRecord& record) {
   const auto path = TargetPathOf(record);
   const auto existing = EntryPathOf(record.strLink);
   if (!path || !existing) return ENOENT;
-  if (const int error = platform::RemoveNonFolderBeneath(m_target, *path);
-      error != 0 && error != ENOENT) {
-    return error;
-  }
+  if (const int error = ClearFor(*path)) return error;
   return platform::MakeHardLinkBeneath(m_target, *path, *existing);
 }
 
 int CTreeRestorer::MakeSymbolicLink(const NodeRecord& record) {
   const auto path = TargetPathOf(record);
   if (!path) return ENOENT;
-  if (const int error = platform::RemoveNonFolderBeneath(m_target, *path);
-      error != 0 && error != ENOENT) {
-    return error;
-  }
+  if (const int error = ClearFor(*path)) return error;
   if (const int error = platform::MakeSymbolicLinkBeneath(m_target, *path, record.strLink)) {
     return error;
   }
@@ -115,6 +109,11 @@ std::vector<CTreeRestorer::FolderFailure> CTreeRestorer::FinishFolders() {
   }
   m_folders.clear();
   return failures;
+}
+
+int CTreeRestorer::ClearFor(const std::u16string& path) {
+  const int error = platform::RemoveNonFolderBeneath(m_target, path);
+  return error == ENOENT ? 0 : error;
 }
 
 int CTreeRestorer::Apply(const NodeRecord& record) {
