@@ -76,8 +76,20 @@ if(VORPA_MAN_PAGE)
     DEPENDS ${VORPA_MAN_SOURCE}
     COMMENT "Writing the man page vorpa(1)"
     VERBATIM)
-  add_custom_target(vorpa_man_page ALL DEPENDS ${VORPA_MAN_PAGE_FILE})
-  install(FILES ${VORPA_MAN_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  # Installed gzip'd, as Debian wants its pages, without a time stamp; the
+  # bzip2 links' pages lead to it.
+  add_custom_command(OUTPUT ${VORPA_MAN_PAGE_FILE}.gz
+    COMMAND gzip -9nc ${VORPA_MAN_PAGE_FILE} > ${VORPA_MAN_PAGE_FILE}.gz
+    DEPENDS ${VORPA_MAN_PAGE_FILE}
+    VERBATIM)
+  add_custom_target(vorpa_man_page ALL DEPENDS ${VORPA_MAN_PAGE_FILE} ${VORPA_MAN_PAGE_FILE}.gz)
+  install(FILES ${VORPA_MAN_PAGE_FILE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/links/man)
+  foreach(link ${VORPA_BZIP2_LINKS})
+    file(CREATE_LINK vorpa.1.gz ${PROJECT_BINARY_DIR}/links/man/${link}.1.gz SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/links/man/${link}.1.gz
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  endforeach()
 endif()
 
 # The completion goes where bash-completion looks: its completionsdir as its

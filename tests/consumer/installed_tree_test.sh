@@ -27,7 +27,7 @@ fi
 for file in "$library" "$prefix/include/vorpa.h" "$prefix/bin/vorpa" \
     "$libdir/pkgconfig/vorpa.pc" "$libdir/cmake/Vorpa/VorpaConfig.cmake" \
     "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake" \
-    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1"}; do
+    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1.gz"}; do
   check "installed ${file#"$prefix"/}" test -e "$file"
 done
 
