@@ -83,8 +83,9 @@ depends() { dpkg-deb -f "$1" Depends; }
 check "libvorpa-dev depends on libvorpa0 (= $version)" \
   grep -qF "libvorpa0 (= $version)" <<<"$(depends "${debs[2]}")"
 # The tool carries the library's code and is built without the window.
-check "vorpa does not depend on libvorpa0 (Depends: $(depends "${debs[0]}"))" \
-  bash -c '! grep -q libvorpa <<<"$1"' _ "$(depends "${debs[0]}")"
+check "the tool does not link libvorpa.so, and vorpa does not depend on libvorpa0 (Depends: $(depends "${debs[0]}"))" \
+  bash -c '! readelf -d "$1" | grep NEEDED | grep -q libvorpa && ! grep -q libvorpa <<<"$2"' \
+  _ "$build_dir/vorpa" "$(depends "${debs[0]}")"
 check "vorpa depends on no X11, Xft or fontconfig library" \
   bash -c '! grep -qiE "libx11|libxft|libfontconfig" <<<"$1"' _ "$(depends "${debs[0]}")"
 check "the packaged tool needs no X11 library" \
@@ -100,6 +101,13 @@ check "libvorpa0's trigger activates ldconfig" \
 check "libvorpa0's symbols file names the four exports" test "$(dpkg-deb -I "${debs[1]}" symbols |
   awk '/@Base/ {print $1}' | tr '\n' ' ')" = \
   "CompressFile@Base CompressTarBZip@Base UncompressFile@Base UncompressTarBZip@Base "
+# dpkg-gensymbols at its strictest: a symbol gone or added fails.
+check "libvorpa0's symbols file is what the library exports" bash -c '
+  work=$(mktemp -d) && trap "rm -rf \"\$work\"" EXIT && mkdir "$work/debian" &&
+  printf "Source: vorpa\n\nPackage: libvorpa0\n" >"$work/debian/control" &&
+  dpkg-deb -I "$1" symbols >"$work/symbols" &&
+  cd "$work" && dpkg-gensymbols -c4 -plibvorpa0 "-v$2" "-e$3" -Isymbols -O/dev/null' \
+  _ "${debs[1]}" "$upstream_version" "$(realpath "$build_dir/libvorpa.so.$upstream_version")"
 for i in 0 1 2; do
   check "${packages[i]} names its Maintainer and Homepage" bash -c \
     'dpkg-deb -f "$1" Maintainer | grep -q "^Vorpa developers <.*@.*>$" && dpkg-deb -f "$1" Homepage | grep -q "^https://"' \
