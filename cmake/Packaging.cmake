@@ -18,8 +18,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # The Debian revision comes from the changelog's newest entry, which must be
 # for this version.
 set(VORPA_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORPA_DEBIAN_DIR}/changelog)
 file(STRINGS ${VORPA_DEBIAN_DIR}/changelog newest_entry LIMIT_COUNT 1)
-if(NOT newest_entry MATCHES "^vorpa \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+if(NOT newest_entry MATCHES "^vorpa \\(${version_pattern}-([0-9]+)\\) ")
   message(FATAL_ERROR "packaging/debian/changelog: the newest entry is not for ${PROJECT_VERSION} "
                       "(\"vorpa (${PROJECT_VERSION}-1) ...\"): add one")
 endif()
@@ -79,7 +81,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(VORPA_RUNTIME_CONTROL ${PROJECT_BINARY_DIR}/packaging/runtime)
 file(WRITE ${VORPA_RUNTIME_CONTROL}/triggers "activate-noawait ldconfig\n")
 # Programs built against libvorpa.so.0 need at least the version that
-# brought the symbols they use (the symbols file); shlibs for older tools.
+# brought the symbols they use (the symbols file); the shlibs file serves
+# what reads no symbols file.
 file(WRITE ${VORPA_RUNTIME_CONTROL}/shlibs "libvorpa 0 libvorpa0 (>= ${PROJECT_VERSION})\n")
 configure_file(${VORPA_DEBIAN_DIR}/libvorpa0.symbols ${VORPA_RUNTIME_CONTROL}/symbols COPYONLY)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
