@@ -9,6 +9,13 @@ include(CMakePackageConfigHelpers)
 
 set(VORPA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorpa)
 
+# First of all, a whole cmake --install notes the folders it creates, so
+# that BUILD/uninstall.cmake can remove them with the files (the list of
+# destinations is written at the end of this file, when all are known).
+set(VORPA_INSTALL_FOLDERS_SCRIPT ${PROJECT_BINARY_DIR}/packaging/install_folders.cmake)
+install(SCRIPT ${VORPA_INSTALL_FOLDERS_SCRIPT})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake ${PROJECT_BINARY_DIR}/uninstall.cmake COPYONLY)
+
 install(TARGETS vorpa EXPORT VorpaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
@@ -76,8 +83,20 @@ if(VORPA_MAN_PAGE)
     DEPENDS ${VORPA_MAN_SOURCE}
     COMMENT "Writing the man page vorpa(1)"
     VERBATIM)
-  add_custom_target(vorpa_man_page ALL DEPENDS ${VORPA_MAN_PAGE_FILE})
-  install(FILES ${VORPA_MAN_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  # Installed gzip'd, as Debian wants its pages, without a time stamp; the
+  # bzip2 links' pages lead to it.
+  add_custom_command(OUTPUT ${VORPA_MAN_PAGE_FILE}.gz
+    COMMAND gzip -9nc ${VORPA_MAN_PAGE_FILE} > ${VORPA_MAN_PAGE_FILE}.gz
+    DEPENDS ${VORPA_MAN_PAGE_FILE}
+    VERBATIM)
+  add_custom_target(vorpa_man_page ALL DEPENDS ${VORPA_MAN_PAGE_FILE} ${VORPA_MAN_PAGE_FILE}.gz)
+  install(FILES ${VORPA_MAN_PAGE_FILE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/links/man)
+  foreach(link ${VORPA_BZIP2_LINKS})
+    file(CREATE_LINK vorpa.1.gz ${PROJECT_BINARY_DIR}/links/man/${link}.1.gz SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/links/man/${link}.1.gz
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
+  endforeach()
 endif()
 
 # The completion goes where bash-completion looks: its completionsdir as its
@@ -110,3 +129,13 @@ foreach(link ${VORPA_BZIP2_LINKS})
   install(FILES ${PROJECT_BINARY_DIR}/links/completions/${link}
     DESTINATION ${VORPA_COMPLETIONS_DIR} COMPONENT Tool)
 endforeach()
+
+set(VORPA_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_INCLUDEDIR}
+  ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${VORPA_CMAKE_DIR} ${VORPA_COMPLETIONS_DIR})
+if(VORPA_MAN_PAGE)
+  list(APPEND VORPA_INSTALL_FOLDERS ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+file(WRITE ${VORPA_INSTALL_FOLDERS_SCRIPT} "set(VORPA_INSTALL_FOLDERS \"${VORPA_INSTALL_FOLDERS}\")
+set(FOLDER_LIST \"${PROJECT_BINARY_DIR}/install_folders.txt\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallFolders.cmake\")
+")

@@ -1,30 +1,31 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: builds vorpa, libvorpa0 and
-# libvorpa-dev with CPack (the library and the tool without test seams),
-# installs them with dpkg -i, runs the installed tool on a small folder,
-# builds the C consumer against the installed development files (pkg-config
-# and find_package), checks the man page and the completion, then purges all
-# three and checks that nothing of ours is left on disk. Installing needs root (CI runs as root); otherwise the
-# packages are built and their contents checked only.
+# libvorpa-dev as scripts/build-packages.sh does (the library and the tool
+# without test seams, Debian's hardening flags, the tool without the
+# window), checks their contents, dependencies and control files, runs
+# lintian on them (no error, no warning), installs them with dpkg -i, runs
+# the installed tool on a small folder, builds the C consumer against the
+# installed development files (pkg-config and find_package), checks the man
+# page and the completion, then purges all three and checks that nothing of
+# ours is left on disk. Installing needs root (CI runs as root); otherwise
+# the packages are built and their contents checked only.
 # Usage: test-packages.sh   (PACKAGE_BUILD_DIR, default build-deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build_dir=${PACKAGE_BUILD_DIR:-build-deb}
+export PACKAGE_BUILD_DIR=$build_dir
 packages=(vorpa libvorpa0 libvorpa-dev)
 
-# The project's default build type; CPack strips what it packs.
 log=$(mktemp)
-if ! { cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_INSTALL_PREFIX=/usr -DVORPA_BUILD_TESTS=OFF ${VORPA_WERROR:+"-DVORPA_WERROR=$VORPA_WERROR"} &&
-  cmake --build "$build_dir" -j "$(nproc)" &&
-  rm -rf "$build_dir/packages" && (cd "$build_dir" && cpack); } >"$log" 2>&1; then
+if ! scripts/build-packages.sh >"$log" 2>&1; then
   tail -40 "$log" >&2
   echo "test-packages: building the packages failed" >&2
   exit 1
 fi
 rm -f "$log"
 version=$(dpkg-deb -f "$build_dir"/packages/vorpa_*.deb Version)
+upstream_version=${version%-*}
 debs=()
 for package in "${packages[@]}"; do
   debs+=("$build_dir/packages/${package}_${version}_$(dpkg --print-architecture).deb")
@@ -54,22 +55,84 @@ holds() {  # holds DEB PATTERN...: each pattern matches a file, no other file
   [ -z "$listing" ] || { echo "  unexpected: $listing" >&2; return 1; }
 }
 multiarch='/usr/lib/[a-z0-9_-]*'
-check "vorpa holds the tool, its bzip2 links, its man page and completion" holds "${debs[0]}" \
-  /usr/bin/vorpa /usr/bin/vbzip2 /usr/bin/vbunzip2 /usr/bin/vbzcat /usr/share/man/man1/vorpa.1 \
+# What each package has beside its own files: Debian's copyright and
+# changelog, and lintian's overrides (packaging/debian).
+debian_files() { echo "/usr/share/doc/$1/copyright" "/usr/share/doc/$1/changelog.Debian.gz" \
+  "/usr/share/lintian/overrides/$1"; }
+# shellcheck disable=SC2046  # debian_files gives a word list on purpose
+check "vorpa holds the tool, its bzip2 links, their man pages and completion" holds "${debs[0]}" \
+  /usr/bin/vorpa /usr/bin/vbzip2 /usr/bin/vbunzip2 /usr/bin/vbzcat /usr/share/man/man1/vorpa.1.gz \
+  /usr/share/man/man1/vbzip2.1.gz /usr/share/man/man1/vbunzip2.1.gz /usr/share/man/man1/vbzcat.1.gz \
   /usr/share/bash-completion/completions/vorpa /usr/share/bash-completion/completions/vbzip2 \
-  /usr/share/bash-completion/completions/vbunzip2 /usr/share/bash-completion/completions/vbzcat
+  /usr/share/bash-completion/completions/vbunzip2 /usr/share/bash-completion/completions/vbzcat \
+  $(debian_files vorpa)
+# shellcheck disable=SC2046
 check "libvorpa0 holds the library and its SONAME link" holds "${debs[1]}" \
-  "$multiarch/libvorpa.so.$version" "$multiarch/libvorpa.so.0"
+  "$multiarch/libvorpa.so.$upstream_version" "$multiarch/libvorpa.so.0" $(debian_files libvorpa0)
+# shellcheck disable=SC2046
 check "libvorpa-dev holds the header, the link, pkg-config and CMake files" holds "${debs[2]}" \
   /usr/include/vorpa.h "$multiarch/libvorpa.so" "$multiarch/pkgconfig/vorpa.pc" \
   "$multiarch/cmake/Vorpa/VorpaConfig.cmake" "$multiarch/cmake/Vorpa/VorpaConfigVersion.cmake" \
-  "$multiarch/cmake/Vorpa/VorpaTargets.cmake" "$multiarch/cmake/Vorpa/VorpaTargets-relwithdebinfo.cmake"
-for i in 0 2; do
-  check "${packages[i]} depends on libvorpa0 (= $version)" \
-    grep -qF "libvorpa0 (= $version)" <<<"$(dpkg-deb -f "${debs[i]}" Depends)"
+  "$multiarch/cmake/Vorpa/VorpaTargets.cmake" "$multiarch/cmake/Vorpa/VorpaTargets-relwithdebinfo.cmake" \
+  $(debian_files libvorpa-dev)
+check "the man page is gzip'd, the links' pages lead to it" bash -c '
+  dpkg-deb -c "$1" | grep -q "usr/share/man/man1/vbzip2.1.gz -> vorpa.1.gz" &&
+  dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/man/man1/vorpa.1.gz | gzip -t' _ "${debs[0]}"
+
+depends() { dpkg-deb -f "$1" Depends; }
+check "libvorpa-dev depends on libvorpa0 (= $version)" \
+  grep -qF "libvorpa0 (= $version)" <<<"$(depends "${debs[2]}")"
+# The tool carries the library's code and is built without the window.
+check "the tool does not link libvorpa.so, and vorpa does not depend on libvorpa0 (Depends: $(depends "${debs[0]}"))" \
+  bash -c '! readelf -d "$1" | grep NEEDED | grep -q libvorpa && ! grep -q libvorpa <<<"$2"' \
+  _ "$build_dir/vorpa" "$(depends "${debs[0]}")"
+check "vorpa depends on no X11, Xft or fontconfig library" \
+  bash -c '! grep -qiE "libx11|libxft|libfontconfig" <<<"$1"' _ "$(depends "${debs[0]}")"
+check "the packaged tool needs no X11 library" \
+  bash -c '! readelf -d "$1" | grep NEEDED | grep -qE "libX11|libXft|libfontconfig"' _ "$build_dir/vorpa"
+check "libvorpa0's dependencies are computed (libbz2, libc6) and hold the window's (libx11-6)" \
+  bash -c 'grep -q libbz2 <<<"$1" && grep -q libc6 <<<"$1" && grep -q libx11-6 <<<"$1"' \
+  _ "$(depends "${debs[1]}")"
+control() { dpkg-deb --ctrl-tarfile "$1" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' '; }
+check "libvorpa0 has shlibs, symbols and the ldconfig trigger, no maintainer script" \
+  test "$(control "${debs[1]}")" = "control md5sums shlibs symbols triggers "
+check "libvorpa0's trigger activates ldconfig" \
+  grep -qx 'activate-noawait ldconfig' <<<"$(dpkg-deb -I "${debs[1]}" triggers)"
+check "libvorpa0's symbols file names the four exports" test "$(dpkg-deb -I "${debs[1]}" symbols |
+  awk '/@Base/ {print $1}' | tr '\n' ' ')" = \
+  "CompressFile@Base CompressTarBZip@Base UncompressFile@Base UncompressTarBZip@Base "
+# dpkg-gensymbols at its strictest: a symbol gone or added fails.
+check "libvorpa0's symbols file is what the library exports" bash -c '
+  work=$(mktemp -d) && trap "rm -rf \"\$work\"" EXIT && mkdir "$work/debian" &&
+  printf "Source: vorpa\n\nPackage: libvorpa0\n" >"$work/debian/control" &&
+  dpkg-deb -I "$1" symbols >"$work/symbols" &&
+  cd "$work" && dpkg-gensymbols -c4 -plibvorpa0 "-v$2" "-e$3" -Isymbols -O/dev/null' \
+  _ "${debs[1]}" "$upstream_version" "$(realpath "$build_dir/libvorpa.so.$upstream_version")"
+for i in 0 1 2; do
+  check "${packages[i]} names its Maintainer and Homepage" bash -c \
+    'dpkg-deb -f "$1" Maintainer | grep -q "^Vorpa developers <.*@.*>$" && dpkg-deb -f "$1" Homepage | grep -q "^https://"' \
+    _ "${debs[i]}"
 done
-check "libvorpa0's dependencies are computed (libbz2, libc6)" \
-  grep -q 'libbz2.*libc6\|libc6.*libbz2' <<<"$(dpkg-deb -f "${debs[1]}" Depends)"
+# Debian's hardening flags: fortify at compile time, relro and bindnow at
+# link time (lintian looks for relro; bindnow and fortify it only reports).
+check "the package build compiles with _FORTIFY_SOURCE" \
+  grep -q '^CMAKE_CXX_FLAGS:.*-D_FORTIFY_SOURCE=' "$build_dir/CMakeCache.txt"
+for binary in "$build_dir/libvorpa.so" "$build_dir/vorpa"; do
+  check "$(basename "$binary") is linked with relro and bindnow" bash -c \
+    'readelf -lW "$1" | grep -q GNU_RELRO && readelf -d "$1" | grep -q "FLAGS.*BIND_NOW"' _ "$binary"
+done
+# Overrides only where a tag is wrong for us, each with its reason
+# (packaging/debian/lintian-overrides).
+lintian_log=$(mktemp)
+if lintian --fail-on error,warning --no-tag-display-limit "${debs[@]}" >"$lintian_log" 2>&1; then
+  lintian_status=0
+else
+  lintian_status=$?
+  sed 's/^/  lintian: /' "$lintian_log" >&2
+fi
+rm -f "$lintian_log"
+check "lintian reports no error and no warning" test "$lintian_status" -eq 0
+
 # Before CPack strips them: the packaged library and tool hold no test seam.
 check "the library and the tool carry no test seam" \
   bash tests/install/no_test_seams.sh nm "$build_dir/libvorpa.so" "$build_dir/vorpa"
@@ -120,15 +183,16 @@ check "the installed vorpa verifies it" \
 # The C consumer against the installed development files, both ways.
 libdir=$(dirname "$(dpkg -L libvorpa0 | grep '/libvorpa\.so\.0$')")
 check "the C consumer builds and runs against the installed libvorpa-dev" \
-  env VORPA_INSTALLED_PREFIX=/usr VORPA_LIBDIR="${libdir#/usr/}" VORPA_VERSION="$version" \
+  env VORPA_INSTALLED_PREFIX=/usr VORPA_LIBDIR="${libdir#/usr/}" VORPA_VERSION="$upstream_version" \
   VORPA_MAN_PAGE=yes CONSUMER_SOURCE="$source_dir/tests/consumer/consumer.c" CONSUMER_FLAGS= \
   CMAKE_COMMAND=cmake CMAKE_GENERATOR=Ninja CMAKE_MAKE_PROGRAM= CC="${CC:-cc}" \
   bash tests/consumer/installed_tree_test.sh
 
 if command -v man >/dev/null; then
-  check "man -w vorpa finds the installed page" test "$(man -w vorpa)" = /usr/share/man/man1/vorpa.1
+  check "man -w vorpa finds the installed page" test "$(man -w vorpa)" = /usr/share/man/man1/vorpa.1.gz
+  check "man -w vbzip2 finds the tool's page through the link" test "$(man -w vbzip2)" = /usr/share/man/man1/vorpa.1.gz
 else
-  check "the man page is installed" test -f /usr/share/man/man1/vorpa.1
+  check "the man page is installed" test -f /usr/share/man/man1/vorpa.1.gz
 fi
 check "bash-completion loads the installed completion on demand" bash --norc -c '
   source /usr/share/bash-completion/bash_completion || exit 1

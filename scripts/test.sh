@@ -3,7 +3,7 @@
 # layout with clang-format, builds and runs the Linux suites, the same suites
 # built for Release and built with clang, under ASan and UBSan, the suites
 # that run threads under ThreadSanitizer, a short run
-# of every fuzzer, the Debian packages (built, installed with dpkg, used,
+# of every fuzzer, the Debian packages (built, judged by lintian, installed with dpkg, used,
 # purged), the build without a window, then the Windows DLL under Wine.
 # Every build treats a warning as an error. Prints what each step took.
 # Usage: test.sh            everything (what CI runs)

@@ -2,7 +2,8 @@
 # Installs this build into a fresh prefix and uses it the two ways an outside
 # project would: pkg-config, and find_package(Vorpa) with Vorpa::vorpa. Each
 # consumer binary then round-trips a real file, and bzip2 -t judges the .bz2.
-# Also checks what the installed library exports and that it has its SONAME.
+# Also checks what the installed library exports and that it has its SONAME,
+# and that the uninstall leaves no folder of ours behind.
 # With VORPA_INSTALLED_PREFIX (e.g. /usr, after dpkg -i of our packages) it
 # installs nothing and checks that tree instead, found by the dynamic loader
 # without LD_LIBRARY_PATH.
@@ -27,7 +28,7 @@ fi
 for file in "$library" "$prefix/include/vorpa.h" "$prefix/bin/vorpa" \
     "$libdir/pkgconfig/vorpa.pc" "$libdir/cmake/Vorpa/VorpaConfig.cmake" \
     "$libdir/cmake/Vorpa/VorpaConfigVersion.cmake" \
-    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1"}; do
+    "$prefix/share/bash-completion/completions/vorpa" ${VORPA_MAN_PAGE:+"$prefix/share/man/man1/vorpa.1.gz"}; do
   check "installed ${file#"$prefix"/}" test -e "$file"
 done
 
@@ -91,6 +92,22 @@ done
 cp "$library" "$work/by_tool.bin"
 check "the installed tool compresses" "$prefix/bin/vorpa" compress -q "$work/by_tool.bin"
 check "bzip2 -t accepts what the installed tool wrote" bzip2 -tq "$work/by_tool.bin.bz2"
+
+# The uninstall the README gives: in a fresh prefix nothing is left, not
+# even the prefix; in one that held folders and files of the user's, those
+# stay and nothing else does.
+if [ -z "${VORPA_INSTALLED_PREFIX:-}" ]; then
+  uninstall() { "$CMAKE_COMMAND" -P "$VORPA_BUILD_DIR/uninstall.cmake"; }
+  check "the uninstall removes what the install wrote" uninstall
+  check "the uninstall leaves nothing of a fresh prefix" test ! -e "$prefix"
+  mkdir -p "$prefix/bin" "$prefix/share/man/man1"
+  : >"$prefix/bin/theirs"
+  "$CMAKE_COMMAND" --install "$VORPA_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
+  check "the uninstall from a prefix already in use succeeds" uninstall
+  left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
+  check "the uninstall keeps only what the prefix held before (left: $left)" \
+    test "$left" = ". ./bin ./bin/theirs ./share ./share/man ./share/man/man1 "
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
