@@ -9,13 +9,23 @@
 
 namespace vorpa::platform::win32 {
 
+// Whether a reparse point of this tag is a link (a symbolic link or a
+// junction), as opposed to one a file system keeps for itself (a cloud
+// placeholder, a deduplicated file), which stands for the file itself.
+inline bool IsLinkTag(unsigned long tag) {
+  return tag == 0xA000000CUL || tag == 0xA0000003UL;  // IO_REPARSE_TAG_SYMLINK, _MOUNT_POINT
+}
+
+// Whether `native` is itself a symbolic link or a junction (not followed).
+bool IsLinkAt(const std::wstring& native);
+
 // Whether no level of `relative` is refused (see above) or longer than a
 // name may be. Asks no file system.
 bool CanNameLevels(std::wstring_view relative);
 
 // The full native path of `relative` inside `folder`. False when a level is
 // refused, when a level above the last is missing or not a folder, or when
-// the last exists as a reparse point.
+// a level is a link or a junction.
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved);
 
