@@ -102,9 +102,20 @@ std::string BackupFailure(const tool::BackupOutcome& outcome, const std::u16stri
   const std::string reason = ReasonText(outcome.reason);
   switch (outcome.status) {
     case BackupStatus::kNotWalked: return Line(folder, "the folder cannot be walked");
-    case BackupStatus::kArchiveNotCreated: return Line(archive, "cannot be created: " + reason);
-    case BackupStatus::kArchiveNotWritten: return Line(archive, "cannot be written: " + reason);
+    case BackupStatus::kArchiveNotCreated:
+    case BackupStatus::kArchiveNotWritten:
+      if (tool::IsNameTaken(outcome.reason)) {
+        return Line(archive, "exists; not replaced (-f to replace it)");
+      }
+      return Line(archive, std::string(outcome.status == BackupStatus::kArchiveNotCreated
+                                           ? "cannot be created: "
+                                           : "cannot be written: ") +
+                               reason);
     case BackupStatus::kCompressionFailed: return Line(archive, "compressing failed: " + reason);
+    case BackupStatus::kChangedTwice:
+      return Line(archive,
+                  "not written: files changed while they were read, again once the backup ran "
+                  "without them");
     case BackupStatus::kWritten:
     case BackupStatus::kPlanned: break;
   }

@@ -151,17 +151,20 @@ TEST_F(FolderWalkTest, AnUnreadableSubFolderIsPassedOver) {
   EXPECT_EQ(Entries(archive), (std::vector<std::u16string>{u".hidden", u"top.txt"}));
 }
 
-TEST_F(FolderWalkTest, LinksToFoldersAreNotEnteredSoCyclesEnd) {
+// Links to folders, to files and to nowhere alike: neither entered nor
+// read, and none stops the walk.
+TEST_F(FolderWalkTest, LinksAreNeverFollowedWhateverTheyLeadTo) {
   MakeTree();
   fs::create_directory_symlink(Native("tree"), Native("tree/sub/loop"));
   fs::create_directory_symlink("..", Native("tree/sub/deeper/up"));
   fs::create_symlink(Native("tree/top.txt"), Native("tree/sub/top-link"));
+  fs::create_symlink("top.txt", Native("tree/relative-link"));
+  fs::create_symlink(Native("nowhere"), Native("tree/sub/dangling"));
   CTarArchive archive;
   ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
-  // A link to a file is captured by its target's contents.
-  EXPECT_EQ(Entries(archive),
-            (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt", u"sub\\mid.txt",
-                                         u"sub\\top-link", u"top.txt"}));
+  EXPECT_EQ(Entries(archive), (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt",
+                                                           u"sub\\mid.txt", u"top.txt"}));
+  EXPECT_EQ(Added().size(), 4u);
 }
 
 TEST_F(FolderWalkTest, PipesAndSocketsHoldNoFileAndArePassedOver) {
