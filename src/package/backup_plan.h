@@ -22,12 +22,12 @@ namespace vorpa {
 
 enum class LeftOutReason {
   kUnrepresentableName,  // not UTF-8, or holding a backslash
-  kDanglingLink,        // where links are followed
-  kTooLarge,           // 2 GiB or more: the format's size is a signed 32-bit number
-  kNotReadable,        // nOsError says why
-  kVanished,           // gone between listing and looking
-  kReplaced,           // no longer a regular file (a link, a pipe) when looked at
-  kFolderNotReadable,  // a sub-folder that cannot be listed, with all it holds
+  kDanglingLink,         // where links are followed
+  kTooLarge,             // 2 GiB or more: the format's size is a signed 32-bit number
+  kNotReadable,          // nOsError says why
+  kVanished,             // gone between listing and looking
+  kReplaced,             // no longer a regular file (a link, a pipe) when looked at
+  kFolderNotReadable,    // a sub-folder that cannot be listed, with all it holds
 };
 
 struct LeftOutFile {
@@ -38,8 +38,8 @@ struct LeftOutFile {
 
 // What the format cannot hold, passed over without failing the backup.
 struct PassedOverCounts {
-  std::uint64_t nLinks = 0;  // symbolic links (junctions), never followed
-  std::uint64_t nFolderLoops = 0;  // links followed to a folder that holds them
+  std::uint64_t nLinks = 0;         // symbolic links (junctions), never followed
+  std::uint64_t nFolderLoops = 0;   // links followed to a folder that holds them
   std::uint64_t nSpecialFiles = 0;  // pipes, sockets, devices
   std::uint64_t nFoldersNotEntered = 0;
   std::uint64_t nEmptyFolders = 0;

@@ -19,13 +19,13 @@ namespace vorpa {
 // What the walk passes over instead of handing it on as a file.
 enum class PassedOver {
   kUnrepresentableName,  // not valid UTF-8, or holding a backslash
-  kLink,          // a symbolic link or a junction, whatever it leads to
-  kDanglingLink,  // a link that leads nowhere, where links are followed
-  kFolderLoop,    // a link to a folder that holds it, where links are followed
-  kSpecialFile,       // a pipe, socket or device: no contents
-  kFolderNotEntered,  // a sub-folder of a walk without recursion
-  kUnreadableFolder,  // a sub-folder that cannot be listed
-  kEmptyFolder,       // a folder that lists nothing: a package holds files only
+  kLink,                 // a symbolic link or a junction, whatever it leads to
+  kDanglingLink,         // a link that leads nowhere, where links are followed
+  kFolderLoop,           // a link to a folder that holds it, where links are followed
+  kSpecialFile,          // a pipe, socket or device: no contents
+  kFolderNotEntered,     // a sub-folder of a walk without recursion
+  kUnreadableFolder,     // a sub-folder that cannot be listed
+  kEmptyFolder,          // a folder that lists nothing: a package holds files only
 };
 
 class CFolderWalk {

@@ -60,8 +60,8 @@ void StoreFile(const CBackupPlan& plan, const PlannedFile& planned, platform::CB
                CPackageWriter& writer, std::byte* chunk, PlanStoreReport& report) {
   const std::u16string path = plan.PathOf(planned);
   const auto size = planned.status.nSize;
-  EntryRecord head{planned.strName, plan.RelativeFolderOf(planned),
-                   static_cast<std::int32_t>(size), TimesOf(planned.status)};
+  EntryRecord head{planned.strName, plan.RelativeFolderOf(planned), static_cast<std::int32_t>(size),
+                   TimesOf(planned.status)};
   const auto leaveEmpty = [&](ChangedFile::Change change, int osError) {
     writer.BeginEntry(head);
     PadWithZeros(size, writer, chunk);

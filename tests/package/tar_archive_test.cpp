@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "package/tar_archive.h"
-#include "platform/file_faults.h"
 #include "package_bytes.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {

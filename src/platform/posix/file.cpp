@@ -13,11 +13,11 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
-#include "platform/path.h"
-#include "platform/beneath_folders.h"
 #include "platform/filesystem.h"
+#include "platform/path.h"
 #include "platform/posix/beneath.h"
 #include "platform/posix/beneath_folders.h"
 #include "platform/posix/file_backend.h"

@@ -65,9 +65,9 @@ bool StatusOfHandle(void* handle, FileStatus& status) {
   status = FileStatus{};
   Fill(status, info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftCreationTime,
        info.ftLastWriteTime, info.ftLastAccessTime);
-  const std::uint64_t ticks =
-      static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
-      info.ftLastWriteTime.dwLowDateTime;
+  const std::uint64_t ticks = static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
+                                  << 32 |
+                              info.ftLastWriteTime.dwLowDateTime;
   status.nLastWriteNanoseconds = static_cast<std::uint32_t>(ticks % 10000000 * 100);
   status.bIsSpecial = ::GetFileType(static_cast<HANDLE>(handle)) != FILE_TYPE_DISK;
   status.nLinks = info.nNumberOfLinks;

@@ -66,8 +66,8 @@ bool CFolderSearch::Next(FolderItem& item) {
   const WIN32_FIND_DATAW& data = m_pState->pending;
   item = FolderItem{};
   item.strName = win32::FromNative(data.cFileName);
-  const bool bLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                     win32::IsLinkTag(data.dwReserved0);
+  const bool bLink =
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && win32::IsLinkTag(data.dwReserved0);
   if (bLink) {
     item.bIsLink = true;
     item.leadsTo = LeadsTo(m_pState->strFolder + data.cFileName);
@@ -81,10 +81,9 @@ bool CFolderSearch::Next(FolderItem& item) {
 
 bool CFolderSearch::GetFolderIdentity(std::uint64_t& device, std::uint64_t& index) const {
   if (m_pState->strFolder.empty()) return false;
-  const HANDLE folder =
-      ::CreateFileW(m_pState->strFolder.c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE folder = ::CreateFileW(m_pState->strFolder.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool bKnown = ::GetFileInformationByHandle(folder, &info) != 0;
