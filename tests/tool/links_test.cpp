@@ -23,6 +23,7 @@
 #include "notify/registry.h"
 #include "package/folder_walk.h"
 #include "package/tar_archive.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "support/os_helpers.h"
 #include "support/recording_window.h"
@@ -331,6 +332,27 @@ INSTANTIATE_TEST_SUITE_P(
              [](LinksTest& test) { WriteBytes(test.Native("tree/d/file"), "planned!"); },
              ChangedFile::Change::kChanged}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// A file that another handle writes (on Windows: locks) when the backup
+// comes to read it is never stored empty: it is named and left out.
+TEST_F(LinksTest, AFileBeingWrittenWhenItIsReadIsLeftOutNotStoredEmpty) {
+  fs::create_directories(Native("tree"));
+  WriteBytes(Native("tree/busy"), "being written");
+  WriteBytes(Native("tree/kept"), "kept");
+  platform::CFile writer;
+  CBackupHooks hooks;
+  hooks.onPlanned = [&](int plan) {
+    if (plan != 1) return;
+    ASSERT_TRUE(writer.CreateForWriting(Path("tree/busy"), platform::ShareMode::kReadWrite));
+  };
+  const tool::BackupOutcome outcome = ToolBackUp(hooks);
+  writer.Close();
+  EXPECT_EQ(outcome.status, BackupStatus::kWritten);
+  ASSERT_EQ(outcome.changed.size(), 1u);
+  EXPECT_EQ(outcome.changed[0].change, ChangedFile::Change::kNotOpened);
+  ASSERT_EQ(ExportRestore("day.pak.bz2", "out"), VORPA_OK);
+  EXPECT_EQ(Files("out"), (std::vector<std::pair<std::string, std::string>>{{"kept", "kept"}}));
+}
 
 // A file that changes in the first pass is left out by a second; one that
 // changes in the second too fails the backup, and the archive already there
