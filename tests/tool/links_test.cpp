@@ -25,11 +25,15 @@
 #include "package/tar_archive.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "support/gcc_restrict.h"
 #include "support/os_helpers.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 #include "tool/streaming_backup.h"
 #include "vorpa.h"
+
+// The commands and paths below are built as "text" + std::string&&.
+VORPA_BEGIN_IGNORING_GCC_RESTRICT
 
 namespace vorpa::test {
 namespace {
@@ -558,3 +562,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReplacedFileModeTest,
 
 }  // namespace
 }  // namespace vorpa::test
+
+VORPA_END_IGNORING_GCC_RESTRICT
