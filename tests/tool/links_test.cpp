@@ -107,9 +107,12 @@ class CBackupHooks final : public tool::IBackupEvents {
   void Stored(const std::u16string&, std::uint64_t) override {
     if (onStored) std::exchange(onStored, nullptr)();
   }
-  void Compressed(std::uint64_t, std::uint64_t) override {}
+  void Compressed(std::uint64_t consumed, std::uint64_t) override {
+    if (onCompressed) onCompressed(consumed);
+  }
 
   std::function<void(int plan)> onPlanned;
+  std::function<void(std::uint64_t consumed)> onCompressed;
   std::function<void()> onStored;
   int nPlans = 0;
 };
@@ -354,6 +357,30 @@ TEST_F(LinksTest, AFileBeingWrittenWhenItIsReadIsLeftOutNotStoredEmpty) {
   EXPECT_EQ(outcome.status, BackupStatus::kWritten);
   ASSERT_EQ(outcome.changed.size(), 1u);
   EXPECT_EQ(outcome.changed[0].change, ChangedFile::Change::kNotOpened);
+  ASSERT_EQ(ExportRestore("day.pak.bz2", "out"), VORPA_OK);
+  EXPECT_EQ(Files("out"), (std::vector<std::pair<std::string, std::string>>{{"kept", "kept"}}));
+}
+
+// A file that grows while it is read (the compressor has taken part of it)
+// is named as changed as we read it, and left out: its record is never
+// kept, cut short at the size the walk saw.
+TEST_F(LinksTest, AFileThatGrowsWhileItIsReadIsLeftOut) {
+  fs::create_directories(Native("tree"));
+  WriteBytes(Native("tree/kept"), "kept");
+  WriteBytes(Native("tree/growing"), SampleText(8'000'000));
+  CBackupHooks hooks;
+  bool bGrown = false;
+  hooks.onCompressed = [&](std::uint64_t consumed) {
+    if (bGrown || consumed == 0 || consumed >= 8'000'000) return;
+    bGrown = true;
+    Shell("echo more >> " + Quoted("tree/growing"));
+  };
+  const tool::BackupOutcome outcome = ToolBackUp(hooks);
+  ASSERT_TRUE(bGrown) << "the file was read whole before the compressor told of any progress";
+  EXPECT_EQ(outcome.status, BackupStatus::kWritten);
+  ASSERT_EQ(outcome.changed.size(), 1u);
+  EXPECT_EQ(platform::FileNameOf(outcome.changed[0].strPath), u"growing");
+  EXPECT_EQ(outcome.changed[0].change, ChangedFile::Change::kChanged);
   ASSERT_EQ(ExportRestore("day.pak.bz2", "out"), VORPA_OK);
   EXPECT_EQ(Files("out"), (std::vector<std::pair<std::string, std::string>>{{"kept", "kept"}}));
 }
