@@ -89,7 +89,7 @@ _vorpa() {
     compress | uncompress) options="-f --force -o --output -c --stdout" ;;
     backup)
       options="-f --force --no-recursion -r --recursive --exclude --exclude-from
-        --ignore-failed-read --dry-run"
+        --ignore-failed-read --dry-run -L --dereference"
       ;;
     restore) options="-k --keep-old-files --keep-newer-files --no-times" ;;
     list) options="-l --long" ;;

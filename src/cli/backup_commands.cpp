@@ -127,6 +127,8 @@ int RunBackup(const CommandLine& line) {
   tool::StreamingBackupOptions options;
   options.bRecurse = line.bRecursive;
   options.bDryRun = line.bDryRun;
+  options.bReplace = line.bForce;
+  if (line.bDereference) options.links = platform::LinkRule::kFollow;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   if (!exclusion->IsEmpty()) {
     options.exclude = [exclusion](const std::u16string& relative) {

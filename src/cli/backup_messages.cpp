@@ -36,6 +36,9 @@ std::string LeftOutText(const LeftOutFile& file) {
       reason = "cannot be read: " + platform::SystemErrorText(file.nOsError);
       break;
     case LeftOutReason::kVanished: reason = "vanished before it could be read"; break;
+    case LeftOutReason::kReplaced:
+      reason = "replaced by something that is no regular file while the folder was walked";
+      break;
     case LeftOutReason::kFolderNotReadable:
       reason = "folder cannot be read; nothing below it is stored";
       break;
@@ -44,19 +47,27 @@ std::string LeftOutText(const LeftOutFile& file) {
 }
 
 std::string ChangedText(const ChangedFile& file) {
-  if (file.change == ChangedFile::Change::kNotOpened) {
-    return "vorpa: " + Shown(file.strPath) + ": could not be opened any more (stored empty): " +
-           platform::SystemErrorText(file.nOsError) + "\n";
+  std::string reason;
+  switch (file.change) {
+    case ChangedFile::Change::kNotOpened:
+      reason = "could not be opened any more: " + platform::SystemErrorText(file.nOsError);
+      break;
+    case ChangedFile::Change::kReplaced:
+      reason = "replaced by another file or a link after the folder was walked";
+      break;
+    case ChangedFile::Change::kChanged: reason = "changed as we read it"; break;
   }
-  return "vorpa: " + Shown(file.strPath) + ": shrank while it was read; " +
-         std::to_string(file.nMissingBytes) + " missing bytes stored as zeros\n";
+  return "vorpa: " + Shown(file.strPath) + ": " + reason + "; left out\n";
 }
 
 std::string PassedOverSummary(const PassedOverCounts& counts) {
   std::string list;
-  if (counts.nLinksToFolders > 0) {
-    Append(list, Count(counts.nLinksToFolders, "link to a folder not entered",
-                       "links to folders not entered"));
+  if (counts.nLinks > 0) {
+    Append(list, Count(counts.nLinks, "symbolic link", "symbolic links"));
+  }
+  if (counts.nFolderLoops > 0) {
+    Append(list, Count(counts.nFolderLoops, "link to a folder that holds it",
+                       "links to folders that hold them"));
   }
   if (counts.nSpecialFiles > 0) {
     Append(list,
@@ -91,9 +102,20 @@ std::string BackupFailure(const tool::BackupOutcome& outcome, const std::u16stri
   const std::string reason = ReasonText(outcome.reason);
   switch (outcome.status) {
     case BackupStatus::kNotWalked: return Line(folder, "the folder cannot be walked");
-    case BackupStatus::kArchiveNotCreated: return Line(archive, "cannot be created: " + reason);
-    case BackupStatus::kArchiveNotWritten: return Line(archive, "cannot be written: " + reason);
+    case BackupStatus::kArchiveNotCreated:
+    case BackupStatus::kArchiveNotWritten:
+      if (tool::IsNameTaken(outcome.reason)) {
+        return Line(archive, "exists; not replaced (-f to replace it)");
+      }
+      return Line(archive, std::string(outcome.status == BackupStatus::kArchiveNotCreated
+                                           ? "cannot be created: "
+                                           : "cannot be written: ") +
+                               reason);
     case BackupStatus::kCompressionFailed: return Line(archive, "compressing failed: " + reason);
+    case BackupStatus::kChangedTwice:
+      return Line(archive,
+                  "not written: files changed while they were read, again once the backup ran "
+                  "without them");
     case BackupStatus::kWritten:
     case BackupStatus::kPlanned: break;
   }

@@ -183,6 +183,7 @@ class CBzip2Face {
     operation.bBzip2Verdict = !operation.bCompress;
     operation.nLevel = m_line.nLevel;
     operation.bKeepPartial = false;
+    operation.bOnlyWhereFree = !m_line.bForce;  // as bzip2 creates its output exclusively
     operation.nThreads = tool::ThreadsToUse(m_line.nThreads);
     return operation;
   }

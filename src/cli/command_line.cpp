@@ -47,6 +47,7 @@ const char kUsage[] =
     "      --exclude-from FILE   backup: patterns from FILE, one a line\n"
     "      --ignore-failed-read  backup: files left out do not fail the backup\n"
     "      --dry-run             backup: show what would be stored, write nothing\n"
+    "  -L, --dereference         backup: store what links lead to, not nothing\n"
     "  -k, --keep-old-files      restore: leave existing files as they are\n"
     "      --keep-newer-files    restore: leave existing files newer than the stored\n"
     "      --no-times            restore: do not apply the stored times\n"
@@ -115,6 +116,7 @@ void AddBackupOptions(CLI::App& app, CommandLine& line) {
       ->allow_extra_args(false);
   app.add_flag("--ignore-failed-read", line.bIgnoreFailedRead, "files left out do not fail");
   app.add_flag("--dry-run", line.bDryRun, "show what would be stored; write nothing");
+  app.add_flag("-L,--dereference", line.bDereference, "store what links lead to (as tar -h)");
   app.add_flag("-f,--force", line.bForce, "replace an existing archive");
 }
 

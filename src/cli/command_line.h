@@ -37,6 +37,7 @@ struct CommandLine {
   bool bRecursive = true;
   bool bDryRun = false;
   bool bIgnoreFailedRead = false;
+  bool bDereference = false;          // -L: store what links lead to
   std::vector<std::string> excludes;  // --exclude, and those of --exclude-from
   std::vector<std::string> excludeFiles;
   // restore

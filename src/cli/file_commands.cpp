@@ -58,6 +58,7 @@ int RunFileCommand(const CommandLine& line) {
     operation.bStandardOutput = decision.bStandardOutput;
     operation.bStandardInput = decision.bStandardInput;
     operation.bKeepPartial = false;
+    operation.bOnlyWhereFree = !line.bForce;
     operation.nThreads = threads;
     const char* phase = bCompress ? progress_words::kCompressing : progress_words::kDecompressing;
     const tool::ProgressFeed feed = [&progress, phase](std::uint64_t done, std::uint64_t total) {

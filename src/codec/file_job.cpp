@@ -53,6 +53,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   const std::u16string path = job.target(source);
   CReplacingFile target;
   if (!job.bKeepPartial) target.DropWhenAbandoned();
+  if (job.bOnlyWhereFree) target.PlaceOnlyWhereFree();
   if (path.empty() || !target.Create(path, ShareMode::kReadWrite)) {
     NotifyError(codec_texts::kTargetNotOpened);
     return FileJobResult::kTargetNotOpened;

@@ -44,6 +44,9 @@ struct FileJob {
   // False: a failed target file is dropped even where its name was free
   // (the library keeps what was written there, as a write in place would).
   bool bKeepPartial = true;
+  // True: the target takes its name only while no file has it, to the end
+  // (an output refused without -f stays refused).
+  bool bOnlyWhereFree = false;
 };
 
 enum class FileJobResult {

@@ -1,5 +1,6 @@
 #include "package/backup_plan.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "package/tar_entry.h"
@@ -14,11 +15,28 @@ bool MeansGone(int osError) { return osError == ENOENT || osError == 2 || osErro
 
 }  // namespace
 
-bool CBackupPlan::Make(const std::u16string& folder, bool bRecurse, Exclusion exclude,
-                       Found found) {
+bool CBackupPlan::Make(const std::u16string& folder, bool bRecurse, Exclusion exclude, Found found,
+                       platform::LinkRule links) {
   m_exclude = std::move(exclude);
   m_found = std::move(found);
-  return Walk(folder, FolderForm(folder), bRecurse);
+  m_strBase = FolderForm(folder);
+  m_links = links;
+  m_pHeld = std::make_unique<platform::CBeneathFolders>(m_strBase);
+  const bool bWalked = Walk(folder, m_strBase, bRecurse, links);
+  m_pHeld.reset();
+  return bWalked;
+}
+
+void CBackupPlan::LeaveOut(const std::vector<std::u16string>& paths) {
+  std::erase_if(m_files, [&](const PlannedFile& file) {
+    if (std::find(paths.begin(), paths.end(), PathOf(file)) == paths.end()) return false;
+    m_nPlannedBytes -= file.status.nSize;
+    return true;
+  });
+}
+
+std::u16string CBackupPlan::RelativePathOf(const PlannedFile& file) const {
+  return RelativeFolderOf(file) + file.strName;
 }
 
 const std::u16string& CBackupPlan::FolderPathOf(const PlannedFile& file) const {
@@ -41,30 +59,32 @@ LeftOutFile CBackupPlan::Classify(const std::u16string& path, int osError) {
 bool CBackupPlan::OnFile(const std::u16string& folder, const std::u16string& relative,
                          const platform::FolderItem& item) {
   if (m_exclude && m_exclude(relative + item.strName)) return true;
-  Plan(FolderIndex(folder, relative), item.strName, item.bIsDanglingLink);
+  Plan(FolderIndex(folder, relative), item.strName);
   return true;
 }
 
 // Looked at now, so that the package's count holds only files that can be
-// read; the backup opens each again when it stores it.
-void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name, bool bDanglingLink) {
+// read; the backup opens each again when it stores it, and checks that it
+// is still this very file.
+void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name) {
   const std::u16string path = m_folders[folder].strPath + name;
-  if (bDanglingLink) {
-    m_leftOut.push_back({path, LeftOutReason::kDanglingLink});
+  platform::CFile probe;
+  if (!probe.OpenBeneathForReading(*m_pHeld, m_folders[folder].strRelative + name,
+                                   platform::ShareMode::kReadWrite, m_links)) {
+    if (probe.LastOpenMetNoFile()) {
+      m_leftOut.push_back({path, LeftOutReason::kReplaced});
+    } else {
+      m_leftOut.push_back(Classify(path, probe.LastOpenError()));
+    }
     return;
   }
   platform::FileStatus status;
-  if (!platform::GetFileStatus(path, status)) {
+  if (!probe.GetStatus(status)) {
     m_leftOut.push_back({path, LeftOutReason::kVanished});
     return;
   }
   if (status.nSize >= CTarEntry::kSizeLimit) {
     m_leftOut.push_back({path, LeftOutReason::kTooLarge});
-    return;
-  }
-  platform::CFile probe;
-  if (!probe.OpenForReading(path, platform::ShareMode::kReadWrite)) {
-    m_leftOut.push_back(Classify(path, probe.LastOpenError()));
     return;
   }
   m_files.push_back({folder, name, status});
@@ -77,7 +97,11 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
     case PassedOver::kUnrepresentableName:
       m_leftOut.push_back({path, LeftOutReason::kUnrepresentableName});
       break;
-    case PassedOver::kLinkToFolder: ++m_passedOver.nLinksToFolders; break;
+    case PassedOver::kLink: ++m_passedOver.nLinks; break;
+    case PassedOver::kDanglingLink:
+      m_leftOut.push_back({path, LeftOutReason::kDanglingLink});
+      break;
+    case PassedOver::kFolderLoop: ++m_passedOver.nFolderLoops; break;
     case PassedOver::kSpecialFile: ++m_passedOver.nSpecialFiles; break;
     case PassedOver::kFolderNotEntered: ++m_passedOver.nFoldersNotEntered; break;
     case PassedOver::kEmptyFolder: ++m_passedOver.nEmptyFolders; break;

@@ -2,26 +2,32 @@
 // package is written (its count comes first): every file the walk meets
 // that can be stored, in walk order, and every one that cannot, with the
 // reason. Names and statuses only, no contents: memory grows with the
-// number of files, not with their bytes. Package layer.
+// number of files, not with their bytes. Each file is looked at through a
+// handle opened beneath the walked folder (no link followed, unless asked),
+// and its status then is what its storing is checked against. Package
+// layer.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "package/folder_walk.h"
+#include "platform/beneath_folders.h"
 #include "platform/filesystem.h"
 
 namespace vorpa {
 
 enum class LeftOutReason {
   kUnrepresentableName,  // not UTF-8, or holding a backslash
-  kDanglingLink,
-  kTooLarge,           // 2 GiB or more: the format's size is a signed 32-bit number
-  kNotReadable,        // nOsError says why
-  kVanished,           // gone between listing and looking
-  kFolderNotReadable,  // a sub-folder that cannot be listed, with all it holds
+  kDanglingLink,         // where links are followed
+  kTooLarge,             // 2 GiB or more: the format's size is a signed 32-bit number
+  kNotReadable,          // nOsError says why
+  kVanished,             // gone between listing and looking
+  kReplaced,             // no longer a regular file (a link, a pipe) when looked at
+  kFolderNotReadable,    // a sub-folder that cannot be listed, with all it holds
 };
 
 struct LeftOutFile {
@@ -32,7 +38,8 @@ struct LeftOutFile {
 
 // What the format cannot hold, passed over without failing the backup.
 struct PassedOverCounts {
-  std::uint64_t nLinksToFolders = 0;
+  std::uint64_t nLinks = 0;         // symbolic links (junctions), never followed
+  std::uint64_t nFolderLoops = 0;   // links followed to a folder that holds them
   std::uint64_t nSpecialFiles = 0;  // pipes, sockets, devices
   std::uint64_t nFoldersNotEntered = 0;
   std::uint64_t nEmptyFolders = 0;
@@ -41,7 +48,7 @@ struct PassedOverCounts {
 struct PlannedFile {
   std::uint32_t nFolder;  // index into the plan's folders
   std::u16string strName;
-  platform::FileStatus status;  // as the plan saw it
+  platform::FileStatus status;  // as the plan saw it, through the opened file
 };
 
 class CBackupPlan final : private CFolderWalk {
@@ -54,7 +61,13 @@ class CBackupPlan final : private CFolderWalk {
 
   // Walks `folder` as the collection's AddFolder does. False only when the
   // walk itself cannot run (two separators in a row, no memory).
-  bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {}, Found found = {});
+  // With LinkRule::kFollow links are followed (as tar -h does): a link is
+  // planned as what it leads to, a folder it leads to is entered.
+  bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {}, Found found = {},
+            platform::LinkRule links = platform::LinkRule::kNeverFollow);
+
+  // Takes these files (full paths, as PathOf gives them) out of the plan.
+  void LeaveOut(const std::vector<std::u16string>& paths);
 
   const std::vector<PlannedFile>& GetFiles() const { return m_files; }
   const std::vector<LeftOutFile>& GetLeftOut() const { return m_leftOut; }
@@ -65,6 +78,11 @@ class CBackupPlan final : private CFolderWalk {
   const std::u16string& FolderPathOf(const PlannedFile& file) const;
   const std::u16string& RelativeFolderOf(const PlannedFile& file) const;
   std::u16string PathOf(const PlannedFile& file) const;
+  // The walked folder (ending with a separator), every file's path below
+  // it, and whether links are followed on the way.
+  const std::u16string& GetBaseFolder() const { return m_strBase; }
+  std::u16string RelativePathOf(const PlannedFile& file) const;
+  platform::LinkRule GetLinkRule() const { return m_links; }
 
   // What a listed path's failure says of it now: gone, or unreadable.
   static LeftOutFile Classify(const std::u16string& path, int osError);
@@ -77,12 +95,15 @@ class CBackupPlan final : private CFolderWalk {
 
   bool OnFile(const std::u16string& folder, const std::u16string& relative,
               const platform::FolderItem& item) override;
-  void Plan(std::uint32_t folder, const std::u16string& name, bool bDanglingLink);
+  void Plan(std::uint32_t folder, const std::u16string& name);
   bool OnPassedOver(const std::u16string& path, PassedOver why) override;
   std::uint32_t FolderIndex(const std::u16string& folder, const std::u16string& relative);
 
   Exclusion m_exclude;
   Found m_found;
+  std::u16string m_strBase;
+  platform::LinkRule m_links = platform::LinkRule::kNeverFollow;
+  std::unique_ptr<platform::CBeneathFolders> m_pHeld;  // while the walk runs
   std::uint64_t m_nPlannedBytes = 0;
   std::vector<Folder> m_folders;
   std::vector<PlannedFile> m_files;

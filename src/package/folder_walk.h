@@ -1,10 +1,16 @@
 // The depth-first walk over a folder tree, in the order the platform lists
 // names, shared by the collection's AddFolder and the tool's streaming
-// backup so both see the same files in the same order. Links to folders are
-// not entered, so no cycle can form. Package layer.
+// backup so both see the same files in the same order. A symbolic link is
+// taken as a link, never as what it leads to, unless the walk is asked to
+// follow links (the tool's --dereference); each sub-folder is opened from
+// the folder that listed it, so one swapped for a link is never entered.
+// Package layer.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/folder_search.h"
 
@@ -13,11 +19,13 @@ namespace vorpa {
 // What the walk passes over instead of handing it on as a file.
 enum class PassedOver {
   kUnrepresentableName,  // not valid UTF-8, or holding a backslash
-  kLinkToFolder,
-  kSpecialFile,       // a pipe, socket or device: no contents
-  kFolderNotEntered,  // a sub-folder of a walk without recursion
-  kUnreadableFolder,  // a sub-folder that cannot be listed
-  kEmptyFolder,       // a folder that lists nothing: a package holds files only
+  kLink,                 // a symbolic link or a junction, whatever it leads to
+  kDanglingLink,         // a link that leads nowhere, where links are followed
+  kFolderLoop,           // a link to a folder that holds it, where links are followed
+  kSpecialFile,          // a pipe, socket or device: no contents
+  kFolderNotEntered,     // a sub-folder of a walk without recursion
+  kUnreadableFolder,     // a sub-folder that cannot be listed
+  kEmptyFolder,          // a folder that lists nothing: a package holds files only
 };
 
 class CFolderWalk {
@@ -29,15 +37,17 @@ class CFolderWalk {
   // separator. False when a hook stops the walk, when the path holds two
   // separators in a row, or when memory runs out. A top folder that cannot
   // be listed is walked as empty.
-  bool Walk(const std::u16string& folder, const std::u16string& base, bool bRecurse);
+  bool Walk(const std::u16string& folder, const std::u16string& base, bool bRecurse,
+            platform::LinkRule links = platform::LinkRule::kNeverFollow);
 
   // The path with a separator at its end, '/' turned into '\': the form
   // every folder of the walk has.
   static std::u16string FolderForm(const std::u16string& folder);
 
  protected:
-  // A file (or a link to something that is no folder) listed as `item` in
-  // `folder`, whose relative folder is `relative`. False stops the walk.
+  // A file listed as `item` in `folder` (where links are followed, a link
+  // to a file too), whose relative folder is `relative`. False stops the
+  // walk.
   virtual bool OnFile(const std::u16string& folder, const std::u16string& relative,
                       const platform::FolderItem& item) = 0;
   // `path` is the item's full path; for an unrepresentable name, its
@@ -45,9 +55,18 @@ class CFolderWalk {
   virtual bool OnPassedOver(const std::u16string& /*path*/, PassedOver /*why*/) { return true; }
 
  private:
-  bool WalkLevel(const std::u16string& path, const std::u16string& base, bool bRecurse, bool bTop);
-  bool Visit(const std::u16string& path, const std::u16string& base, const std::u16string& relative,
+  // The folder whose listing has just started in `search`, from `path`.
+  bool WalkListing(platform::CFolderSearch& search, const std::u16string& path,
+                   const std::u16string& base, bool bRecurse);
+  bool Visit(platform::CFolderSearch& search, const std::u16string& path,
+             const std::u16string& base, const std::u16string& relative,
              const platform::FolderItem& item, bool bRecurse);
+  bool EnterFolder(platform::CFolderSearch& parent, const std::u16string& full,
+                   const std::u16string& name, const std::u16string& base, bool bRecurse);
+
+  platform::LinkRule m_links = platform::LinkRule::kNeverFollow;
+  // Following links: the folders being walked, to tell a loop.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_open;
 };
 
 }  // namespace vorpa

@@ -5,7 +5,9 @@
 
 #include "package/package_writer.h"
 #include "package/tar_entry.h"
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
+#include "platform/filesystem.h"
 
 namespace vorpa {
 namespace {
@@ -38,31 +40,55 @@ void PadWithZeros(std::uint64_t count, CPackageWriter& writer, std::byte* chunk)
   }
 }
 
-// The size now, from the open file; one grown past the format's limit is
-// stored as far as the limit allows.
-std::int32_t StoredSize(const platform::CFile& file) {
-  return static_cast<std::int32_t>(
-      std::min<std::uint64_t>(file.GetLength(), CTarEntry::kSizeLimit - 1));
+// Whether the file has more bytes than were read: it grew meanwhile.
+bool HasMore(platform::CFile& file, std::byte* chunk) {
+  try {
+    return file.Read(chunk, 1) > 0;
+  } catch (const platform::CFileException&) {
+    return false;
+  }
 }
 
-void StoreFile(const CBackupPlan& plan, const PlannedFile& planned, CPackageWriter& writer,
-               std::byte* chunk, PlanStoreReport& report) {
+bool IsSameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
+  return a.nFileIndex != 0 && a.nFileIndex == b.nFileIndex && a.nDevice == b.nDevice;
+}
+
+// The record holds the size the plan saw; the file must still be the one
+// the plan saw (the same file, size and last write), read to its end
+// without a change. Otherwise the record holds no byte of it.
+void StoreFile(const CBackupPlan& plan, const PlannedFile& planned, platform::CBeneathFolders& base,
+               CPackageWriter& writer, std::byte* chunk, PlanStoreReport& report) {
   const std::u16string path = plan.PathOf(planned);
-  EntryRecord head{planned.strName, plan.RelativeFolderOf(planned), 0, TimesOf(planned.status)};
-  platform::CFile file;
-  if (!file.OpenForReading(path, platform::ShareMode::kRead)) {
+  const auto size = planned.status.nSize;
+  EntryRecord head{planned.strName, plan.RelativeFolderOf(planned), static_cast<std::int32_t>(size),
+                   TimesOf(planned.status)};
+  const auto leaveEmpty = [&](ChangedFile::Change change, int osError) {
     writer.BeginEntry(head);
-    report.changed.push_back({path, ChangedFile::Change::kNotOpened, file.LastOpenError()});
+    PadWithZeros(size, writer, chunk);
+    report.changed.push_back({path, change, osError});
+  };
+  platform::CFile file;
+  if (!file.OpenBeneathForReading(base, plan.RelativePathOf(planned), platform::ShareMode::kRead,
+                                  plan.GetLinkRule())) {
+    const bool bReplaced = file.LastOpenMetNoFile();
+    leaveEmpty(bReplaced ? ChangedFile::Change::kReplaced : ChangedFile::Change::kNotOpened,
+               bReplaced ? 0 : file.LastOpenError());
     return;
   }
-  head.nSize = StoredSize(file);
-  writer.BeginEntry(head);
-  const auto size = static_cast<std::uint64_t>(head.nSize);
-  const std::uint64_t copied = CopyContents(file, size, writer, chunk);
-  if (copied < size) {
-    PadWithZeros(size - copied, writer, chunk);
-    report.changed.push_back({path, ChangedFile::Change::kShrank, 0, size - copied});
+  platform::FileStatus before;
+  if (!file.GetStatus(before) || !platform::IsSameUnchangedFile(planned.status, before)) {
+    leaveEmpty(IsSameFile(planned.status, before) ? ChangedFile::Change::kChanged
+                                                  : ChangedFile::Change::kReplaced,
+               0);
+    return;
   }
+  writer.BeginEntry(head);
+  const std::uint64_t copied = CopyContents(file, size, writer, chunk);
+  platform::FileStatus after;
+  const bool bChanged = copied < size || HasMore(file, chunk) || !file.GetStatus(after) ||
+                        !platform::IsSameUnchangedFile(before, after);
+  if (copied < size) PadWithZeros(size - copied, writer, chunk);
+  if (bChanged) report.changed.push_back({path, ChangedFile::Change::kChanged, 0});
   report.nBytesStored += size;
 }
 
@@ -73,9 +99,10 @@ PlanStoreReport StorePlan(const CBackupPlan& plan, platform::IByteSink& sink,
   PlanStoreReport report;
   auto chunk = std::make_unique_for_overwrite<std::byte[]>(kChunk);
   CPackageWriter writer(sink, static_cast<std::uint32_t>(plan.GetFiles().size()));
+  platform::CBeneathFolders base(plan.GetBaseFolder());
   for (const PlannedFile& planned : plan.GetFiles()) {
     const std::uint64_t before = report.nBytesStored;
-    StoreFile(plan, planned, writer, chunk.get(), report);
+    StoreFile(plan, planned, base, writer, chunk.get(), report);
     if (stored) stored(plan.PathOf(planned), report.nBytesStored - before);
   }
   writer.Finish();

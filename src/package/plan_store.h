@@ -1,6 +1,7 @@
 // Stores a backup plan's files as a package into a byte sink, one file at a
-// time: each is opened with writers kept out, as the collection captures
-// files, and read in chunks, so no more than a chunk is held. Package layer.
+// time: each is opened beneath the plan's folder with writers kept out, as
+// the collection captures files, checked to be the file the plan saw, and
+// read in chunks, so no more than a chunk is held. Package layer.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +14,20 @@
 
 namespace vorpa {
 
-// A planned file that changed between the plan and its storing. The
-// package's count was written already, so its record is written all the
-// same: empty when it could not be opened, padded with zero bytes when it
-// shrank while it was read.
+// A planned file that changed between the plan and its storing, or while
+// it was read. The package's count was written already, so its record is
+// written all the same, and holds nothing of the file's bytes as they are
+// (empty, or zeros where it came up short): a package that holds such a
+// record must never be kept (the backup starts again without the file).
 struct ChangedFile {
-  enum class Change { kNotOpened, kShrank };
+  enum class Change {
+    kNotOpened,  // nOsError says why
+    kReplaced,   // another file, a link or no regular file is at the path now
+    kChanged,    // grew, shrank or was written while it was read
+  };
   std::u16string strPath;
   Change change;
-  int nOsError = 0;                 // kNotOpened: why
-  std::uint64_t nMissingBytes = 0;  // kShrank: how many were padded
+  int nOsError = 0;
 };
 
 struct PlanStoreReport {

@@ -54,8 +54,9 @@ class CTarArchive {
 
  private:
   class CCaptureWalk;  // the walk behind AddFolder
-  // Captures `folder` + `name` as a new entry of relative folder `relative`.
-  bool AddFile(const std::u16string& folder, const std::u16string& relative,
+  // Captures `relative` + `name` beneath the walked folder `base` as a new
+  // entry of relative folder `relative`.
+  bool AddFile(platform::CBeneathFolders& base, const std::u16string& relative,
                const std::u16string& name);
   void Clear();
 

@@ -76,30 +76,43 @@ void CTarEntry::Load(CArchiveStream& ar) {
 
 bool CTarEntry::Capture(const std::u16string& path, const std::u16string& folder) {
   try {
+    const std::u16string name = platform::FileNameOf(path);
+    platform::CBeneathFolders parent(path.substr(0, path.size() - name.size()));
+    return CaptureBeneath(parent, name, folder) == CaptureResult::kCaptured;
+  } catch (...) {  // no memory for a path
+    return false;
+  }
+}
+
+CTarEntry::CaptureResult CTarEntry::CaptureBeneath(platform::CBeneathFolders& base,
+                                                   const std::u16string& relative,
+                                                   const std::u16string& folder) {
+  try {
     Reset();
+    platform::CFile file;
+    if (!file.OpenBeneathForReading(base, relative, platform::ShareMode::kRead)) {
+      return file.LastOpenMetNoFile() ? CaptureResult::kNoFile : CaptureResult::kFailed;
+    }
     platform::FileStatus status;
-    if (!platform::GetFileStatus(path, status) || status.nSize >= kSizeLimit) return false;
+    if (!file.GetStatus(status) || status.nSize >= kSizeLimit) return CaptureResult::kFailed;
     m_nSize = static_cast<std::int32_t>(status.nSize);
     const PackageTimes times = TimesOf(status);
     m_timeCreated = times.created;
     m_timeModified = times.modified;
     m_timeAccessed = times.accessed;
-
-    platform::CFile file;
-    if (!file.OpenForReading(path, platform::ShareMode::kRead)) return false;
     m_strName = file.GetFileName();
     m_strFolder = folder;
     auto data = Contents(m_nSize);
     if (file.Read(data.get(), static_cast<std::size_t>(m_nSize)) !=
         static_cast<std::size_t>(m_nSize)) {
-      return false;
+      return CaptureResult::kFailed;
     }
     file.Close();
     m_pData = std::move(data);
-    return true;
+    return CaptureResult::kCaptured;
   } catch (...) {  // a failed read or no memory
     m_pData.reset();
-    return false;
+    return CaptureResult::kFailed;
   }
 }
 

@@ -40,7 +40,18 @@ class CTarEntry {
   // relative folder. False, holding no contents, when the file has no
   // status, is 2 GiB or larger, cannot be opened while keeping writers out,
   // or cannot be read whole.
+  // No link is followed: a link, a pipe or a device at `path` gives false.
   bool Capture(const std::u16string& path, const std::u16string& folder);
+  enum class CaptureResult {
+    kCaptured,
+    kNoFile,  // a link, folder, pipe or device is there (or a link on the way): nothing to capture
+    kFailed,  // as Capture's false
+  };
+  // Capture of the file `relative` below the held folder `base`, opened
+  // beneath it (no link followed, nothing waited for, regular files only)
+  // and read through that one handle, whose status gives the size and times.
+  CaptureResult CaptureBeneath(platform::CBeneathFolders& base, const std::u16string& relative,
+                               const std::u16string& folder);
   // Writes the file below `target`, creating missing folders when asked, and
   // sends WM_TAR_FILE_EXTRACTED with its full path once it is in place. The
   // file is written beside its path and renamed over it whole: whatever was

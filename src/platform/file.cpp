@@ -12,6 +12,7 @@ CFile::CFile(CFile&& other) noexcept
     : m_hFile(std::exchange(other.m_hFile, -1)),
       m_strPath(std::move(other.m_strPath)),
       m_nLastOpenError(other.m_nLastOpenError),
+      m_bLastOpenMetNoFile(other.m_bLastOpenMetNoFile),
       m_pClaim(std::exchange(other.m_pClaim, nullptr)) {}
 
 CFile& CFile::operator=(CFile&& other) noexcept {
@@ -20,6 +21,7 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     m_hFile = std::exchange(other.m_hFile, -1);
     m_strPath = std::move(other.m_strPath);
     m_nLastOpenError = other.m_nLastOpenError;
+    m_bLastOpenMetNoFile = other.m_bLastOpenMetNoFile;
     m_pClaim = std::exchange(other.m_pClaim, nullptr);
   }
   return *this;

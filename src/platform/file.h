@@ -10,6 +10,15 @@
 
 namespace vorpa::platform {
 
+class CBeneathFolders;
+struct FileStatus;
+
+// Whether opening a file beneath a folder follows symbolic links.
+enum class LinkRule {
+  kNeverFollow,  // no level may be a link, the file itself included
+  kFollow,       // links lead where they point (a backup's --dereference)
+};
+
 // What other handles may do with the file while this one is open.
 enum class ShareMode {
   kNone,       // nobody else may open it
@@ -51,6 +60,14 @@ class CFile {
   // nothing waits. (Files are written through CReplacingFile.)
   bool OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
                              ShareMode share);
+  // The same beneath a folder held for a whole walk. With kFollow links are
+  // followed, and still only a regular file is opened, without waiting.
+  bool OpenBeneathForReading(CBeneathFolders& folder, const std::u16string& relative,
+                             ShareMode share, LinkRule links = LinkRule::kNeverFollow);
+  // After a failed OpenBeneathForReading: whether what is there is simply
+  // no regular file (a link, a folder, a pipe, a device; or a link or a
+  // file where a folder should be), rather than a file that cannot be read.
+  bool LastOpenMetNoFile() const { return m_bLastOpenMetNoFile; }
 
   // A new file without a name inside `folder`, open for reading and
   // writing, private to this process: it goes when it is closed, or when the
@@ -66,6 +83,9 @@ class CFile {
   int LastOpenError() const { return m_nLastOpenError; }
 
   std::uint64_t GetLength() const;
+  // The open file's status, asked of the handle; false when the system
+  // gives none.
+  bool GetStatus(FileStatus& status) const;
   // Moves to `offset` bytes from the start; raises when the file cannot.
   void Seek(std::uint64_t offset);
   // Up to `count` bytes; fewer only at the end of the file, 0 there.
@@ -93,6 +113,7 @@ class CFile {
   std::intptr_t m_hFile = -1;  // fd on POSIX, HANDLE on Win32
   std::u16string m_strPath;
   int m_nLastOpenError = 0;
+  bool m_bLastOpenMetNoFile = false;
   struct ShareClaim* m_pClaim = nullptr;  // the backend's record of our sharing
 };
 

@@ -15,7 +15,16 @@ struct FileStatus {
   std::int64_t nCreationTime = 0;
   std::int64_t nLastWriteTime = 0;
   std::int64_t nLastAccessTime = 0;
+  std::uint32_t nLastWriteNanoseconds = 0;
+  // Which file it is: its device (volume) and its number there; 0 where the
+  // platform tells none.
+  std::uint64_t nDevice = 0;
+  std::uint64_t nFileIndex = 0;
 };
+
+// Whether both statuses are of one file, unchanged: the same file, size and
+// last-write time. A status without a file number never matches.
+bool IsSameUnchangedFile(const FileStatus& seen, const FileStatus& now);
 
 bool GetFileStatus(const std::u16string& path, FileStatus& status);
 bool RemoveFile(const std::u16string& path);

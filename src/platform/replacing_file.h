@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ class CBeneathFolders;
 // system before that flush could lose the new file.
 enum class Durability { kEachFile, kDeferred };
 
+// The permission bits a file takes from the one it replaces: all but
+// setuid, setgid and sticky, which new contents must never carry on.
+constexpr std::uint32_t InheritedPermissions(std::uint32_t replacedMode) {
+  return replacedMode & 0777;
+}
+
 class CReplacingFile {
  public:
   CReplacingFile();
@@ -33,12 +40,18 @@ class CReplacingFile {
   CReplacingFile(const CReplacingFile&) = delete;
   CReplacingFile& operator=(const CReplacingFile&) = delete;
 
-  // Starts a file for `path` (links in it followed, as the caller chose
-  // them). False, with nothing written, when the final name is a folder, is
-  // a file that another handle keeps writers out of or that we may not
+  // Starts a file for `path` (links in its folders followed, as the caller
+  // chose them; a link at the final name is replaced, never written
+  // through). False, with nothing written, when the final name is a folder,
+  // is a file that another handle keeps writers out of or that we may not
   // write, or when no temporary file can be made beside it. A device or a
   // pipe at the final name is no file to replace: it is written directly.
   bool Create(const std::u16string& path, ShareMode share);
+
+  // Called before Create: the file takes its name only where no file has
+  // it. Create then fails (EEXIST, ERROR_FILE_EXISTS) on a taken name, and
+  // Commit raises and leaves what took the name meanwhile.
+  void PlaceOnlyWhereFree() { m_bOnlyWhereFree = true; }
 
   // Create for the file `relative` inside `folder`, resolved beneath it
   // without following links, and renamed there relative to the held folder.
@@ -82,6 +95,7 @@ class CReplacingFile {
   std::u16string m_strPath;
   int m_nLastOpenError = 0;
   bool m_bKeepsPartial = true;
+  bool m_bOnlyWhereFree = false;
   std::unique_ptr<Target> m_pTarget;
 };
 

@@ -22,6 +22,9 @@ bool IsDiskFull(int osError);
 // Whether the error says the file grew past what the process may write
 // (POSIX: ulimit -f).
 bool IsFileTooLarge(int osError);
+// Whether the error says a name is taken (where a file was to be placed
+// only while it is free).
+bool IsNameTaken(int osError);
 
 void ErrorBeep();
 void Pause(std::uint32_t milliseconds);

@@ -85,6 +85,7 @@ bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
   ends.job.kind = kind;
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
+  ends.job.bOnlyWhereFree = target.bOnlyWhereFree;
   if (settings.bStandardInput) {
     if (!ends.standardInput.OpenStandardInput()) {
       NotifyListeners(WM_BZ_ERROR,

@@ -25,6 +25,8 @@ struct EngineTarget {
   bool bStandardOutput = false;
   // False: a failed file output leaves no file where there was none.
   bool bKeepPartial = true;
+  // True: a file output takes its name only while no file has it.
+  bool bOnlyWhereFree = false;
 };
 
 // A failure the tool names itself (out of memory, a full disk) rather than

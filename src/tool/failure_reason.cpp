@@ -21,6 +21,10 @@ bool IsDiskFull(const Reason& reason) {
 
 bool IsDiskFullFailure(const std::exception& failure) { return IsDiskFull(ReasonOf(failure)); }
 
+bool IsNameTaken(const Reason& reason) {
+  return reason.kind == Reason::Kind::kSystem && platform::IsNameTaken(reason.nOsError);
+}
+
 bool IsOutputFullFailure(const std::exception& failure) {
   const Reason reason = ReasonOf(failure);
   return IsDiskFull(reason) ||

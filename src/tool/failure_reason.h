@@ -21,6 +21,8 @@ Reason ReasonOf(const std::exception& failure);
 // A file could not be written because its disk (or the quota) is full.
 bool IsDiskFull(const Reason& reason);
 bool IsDiskFullFailure(const std::exception& failure);
+// Another file took the name that an output was to take only while free.
+bool IsNameTaken(const Reason& reason);
 // The output can take no more: its disk is full, or the file is at the
 // process's size limit.
 bool IsOutputFullFailure(const std::exception& failure);

@@ -40,6 +40,7 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   EngineTarget target;
   target.bStandardOutput = operation.bStandardOutput;
   target.bKeepPartial = operation.bKeepPartial;
+  target.bOnlyWhereFree = operation.bOnlyWhereFree;
   // The target as decided; derived from the source only where none was
   // (standard input has no name to derive one from).
   if (operation.bExplicitTarget || operation.bStandardInput || !operation.strTarget.empty()) {

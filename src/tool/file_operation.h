@@ -20,6 +20,7 @@ struct FileOperation {
   bool bTestOnly = false;        // -t / test: decompress and check, write nothing
   int nLevel = 9;                // 1..9: blocks of 100,000 x N bytes, as bzip2 -N
   bool bKeepPartial = true;      // false (the tool): a failed output leaves no file where none was
+  bool bOnlyWhereFree = false;   // the output replaces no file (no -f), to the very end
   bool bBzip2Verdict = false;    // decompressing as bzip2 -d judges (see FileOperationNotes)
   unsigned nThreads = 1;
 };

@@ -52,7 +52,7 @@ BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string
   const auto found = [&events](std::uint64_t files, std::uint64_t bytes) {
     events.Collecting(files, bytes);
   };
-  if (!plan.Make(folder, options.bRecurse, options.exclude, found)) {
+  if (!plan.Make(folder, options.bRecurse, options.exclude, found, options.links)) {
     BackupOutcome outcome;
     outcome.status = BackupStatus::kNotWalked;
     return outcome;
@@ -66,20 +66,42 @@ BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string
     }
     return outcome;
   }
-  platform::CReplacingFile archive;
-  if (!archive.Create(archivePath, platform::ShareMode::kNone)) {
-    outcome.status = BackupStatus::kArchiveNotCreated;
-    outcome.reason = Reason::System(archive.LastOpenError());
-    return outcome;
-  }
-  try {
-    outcome.changed = Compress(plan, archive, options.nThreads, events).changed;
-    archive.Commit();
-  } catch (const std::exception& failure) {
-    archive.Abandon();
-    const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
-    outcome.status = bWriting ? BackupStatus::kArchiveNotWritten : BackupStatus::kCompressionFailed;
-    outcome.reason = ReasonOf(failure);
+  constexpr int kPasses = 2;
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    platform::CReplacingFile archive;
+    archive.DropWhenAbandoned();  // nothing half written under the name
+    if (!options.bReplace) archive.PlaceOnlyWhereFree();
+    if (!archive.Create(archivePath, platform::ShareMode::kNone)) {
+      outcome.status = BackupStatus::kArchiveNotCreated;
+      outcome.reason = Reason::System(archive.LastOpenError());
+      return outcome;
+    }
+    try {
+      std::vector<ChangedFile> changed = Compress(plan, archive, options.nThreads, events).changed;
+      if (changed.empty()) {
+        archive.Commit();
+        return outcome;
+      }
+      archive.Abandon();
+      std::vector<std::u16string> paths;
+      for (const ChangedFile& file : changed) paths.push_back(file.strPath);
+      outcome.changed.insert(outcome.changed.end(), changed.begin(), changed.end());
+      if (pass == kPasses) {
+        outcome.status = BackupStatus::kChangedTwice;
+        return outcome;
+      }
+      plan.LeaveOut(paths);
+      outcome.nFiles = plan.GetFiles().size();
+      outcome.nBytes = plan.GetPlannedBytes();
+      events.Planned(outcome.nFiles, outcome.nBytes);
+    } catch (const std::exception& failure) {
+      archive.Abandon();
+      const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
+      outcome.status =
+          bWriting ? BackupStatus::kArchiveNotWritten : BackupStatus::kCompressionFailed;
+      outcome.reason = ReasonOf(failure);
+      return outcome;
+    }
   }
   return outcome;
 }

@@ -1,6 +1,9 @@
 // The tool's backup: the folder walked into a plan, every planned file
 // streamed as a package record straight into the parallel compressor, the
-// archive put in place only when complete. The same package bytes as the
+// archive put in place only when complete. No record ever holds bytes its
+// file did not hold: a file that is replaced or changes while it is read
+// is left out by starting once more without it; should that pass meet such
+// a file again, nothing is put in place. The same package bytes as the
 // backup export's, with memory that does not grow with the files' sizes.
 // It prints nothing: it returns what happened and tells its progress.
 #pragma once
@@ -33,6 +36,11 @@ struct StreamingBackupOptions {
   bool bRecurse = true;
   unsigned nThreads = 1;
   bool bDryRun = false;  // the plan only; nothing written
+  // False: the archive takes its name only while no file has it (checked
+  // again as it is put in place), so an existing one is never replaced.
+  bool bReplace = true;
+  // kFollow: what links lead to is stored, as tar -h does.
+  platform::LinkRule links = platform::LinkRule::kNeverFollow;
   CBackupPlan::Exclusion exclude;
 };
 
@@ -43,6 +51,7 @@ enum class BackupStatus {
   kArchiveNotCreated,  // `reason`
   kArchiveNotWritten,  // `reason`: the archive's writes failed
   kCompressionFailed,  // `reason`: the engine or the memory
+  kChangedTwice,       // files changed while read, and again once the backup ran without them
 };
 
 struct BackupOutcome {
@@ -50,7 +59,9 @@ struct BackupOutcome {
   Reason reason;
   std::vector<LeftOutFile> leftOut;  // by the plan
   PassedOverCounts passedOver;
-  std::vector<ChangedFile> changed;     // between the plan and their storing
+  // Between the plan and their storing, or while read: left out by running
+  // the backup once more without them (every pass's, in order).
+  std::vector<ChangedFile> changed;
   std::vector<std::u16string> planned;  // a dry run: each file's path below the folder
   std::uint64_t nFiles = 0;             // planned
   std::uint64_t nBytes = 0;             // planned

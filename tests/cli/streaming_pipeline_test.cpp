@@ -99,10 +99,9 @@ TEST_F(StreamingPipelineTest, ARealFolderNamesWhatCannotBeStoredAndStoresTheRest
   EXPECT_EQ(ToolTelling("backup -r " + Quoted("tree") + " " + Quoted("day")), 2);
   const std::string told = Told();
   for (const std::string& line :
-       {Native("tree/dangling").string() + ": dangling symbolic link",
-        Native("tree/huge.bin").string() + ": larger than 2 GiB",
+       {Native("tree/huge.bin").string() + ": larger than 2 GiB",
         Native("tree/latin1-\uFFFD.txt").string() + ": name not representable",
-        std::string("1 link to a folder not entered"), std::string("1 pipe, socket or device"),
+        std::string("2 symbolic links"), std::string("1 pipe, socket or device"),
         std::string("1 empty folder")}) {
     EXPECT_NE(told.find(line), std::string::npos) << line << "\n" << told;
   }

@@ -7,6 +7,7 @@
 #include "codec/codec_texts.h"
 #include "codec_fixture.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 
 namespace vorpa::test {
 namespace {
@@ -84,9 +85,11 @@ TEST_F(CompressTest, InvalidBlockSizeFailsSilentlyWithAnEmptyTarget) {
   EXPECT_EQ(ReadBytes(Native("a.bz2")), "");
 }
 
+// A disk that is full at the first write (a link to /dev/full at the name
+// would be replaced, not written through).
 TEST_F(CompressTest, FullDeviceRaisesTheFileLayersFailureWithoutNotification) {
   WriteBytes(Native("a"), SampleText(1000));
-  std::filesystem::create_symlink("/dev/full", Native("a.bz2"));
+  const platform::CScopedFileFault full(platform::FileOperation::kWrite, 1);
   CBZip2Codec codec;
   EXPECT_THROW(codec.Compress(Path("a"), std::nullopt, 9), platform::CFileException);
   EXPECT_TRUE(listener.OfKind(WM_BZ_ERROR).empty());

@@ -133,11 +133,12 @@ TEST_F(DecompressTest, ZipFileIsRejectedAndLeavesAnEmptyTarget) {
   EXPECT_EQ(ReadBytes(Native("archive")), "");
 }
 
+// The device itself as the target: a link at the name would be replaced.
 TEST_F(DecompressTest, FullDeviceRaisesWithoutNotification) {
-  WriteBytes(Native("in.bz2"), CompressInMemory("some text"));
-  std::filesystem::create_symlink("/dev/full", Native("in"));
+  WriteBytes(Native("full.bz2"), CompressInMemory("some text"));
   CBZip2Codec codec;
-  EXPECT_THROW(codec.Decompress(Path("in.bz2"), std::nullopt), platform::CFileException);
+  EXPECT_THROW(codec.Decompress(Path("full.bz2"), std::u16string_view(u"/dev")),
+               platform::CFileException);
   EXPECT_TRUE(listener.OfKind(WM_BZ_ERROR).empty());
   EXPECT_FALSE(DoneSent());
 }

@@ -170,11 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"compression_target_is_a_folder",
                    [](BackupTest& test) { std::filesystem::create_directory(test.Native("out/day.pak.bz2")); },
                    kBackup, VORPA_STEP_4, false, false},
-        FailureRow{"dev_full_while_compressing",
-                   [](BackupTest& test) {
-                     std::filesystem::create_symlink("/dev/full", test.Native("out/day.pak.bz2"));
-                   },
-                   kBackup, VORPA_STEP_4, false, false},
         FailureRow{"disk_full_at_the_first_write_of_the_compression",
                    [](BackupTest& test) {
                      test.fault = std::make_unique<platform::CScopedFileFault>(

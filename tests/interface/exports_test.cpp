@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "notify/notifications.h"
+#include "platform/file_faults.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 #include "vorpa.h"
@@ -80,20 +81,22 @@ TEST_F(ExportsTest, TheCodecGetsTheUntrimmedString) {
   ASSERT_EQ(listener.OfKind(WM_BZ_ERROR).size(), 1u);
 }
 
-#if !defined(_WIN32)  // a full device to write to: /dev/full
+// A full disk at the first write of the target.
 TEST_F(ExportsTest, FailuresBeneathTheCodecBecomeResultTwo) {
   WriteBytes(Native("a"), SampleText(5000));
-  std::filesystem::create_symlink("/dev/full", Native("a.bz2"));
-  EXPECT_EQ(CompressFile(W(Path("a"))), VORPA_STEP_2);
+  {
+    const platform::CScopedFileFault full(platform::FileOperation::kWrite, 1);
+    EXPECT_EQ(CompressFile(W(Path("a"))), VORPA_STEP_2);
+  }
 
   WriteBytes(Native("b.bz2"), ReadBytes(Native("a")));  // not bzip2 data
   EXPECT_EQ(UncompressFile(W(Path("b.bz2"))), VORPA_STEP_2);
 
-  WriteBytes(Native("c.bz2"), "BZh9");
-  std::filesystem::create_symlink("/dev/full", Native("c"));
+  ASSERT_EQ(CompressFile(W(Path("a"))), VORPA_OK);
+  std::filesystem::rename(Native("a.bz2"), Native("c.bz2"));
+  const platform::CScopedFileFault full(platform::FileOperation::kWrite, 1);
   EXPECT_EQ(UncompressFile(W(Path("c.bz2"))), VORPA_STEP_2);
 }
-#endif
 
 }  // namespace
 }  // namespace vorpa::test

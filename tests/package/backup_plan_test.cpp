@@ -74,11 +74,10 @@ TEST_F(BackupPlanTest, NamesWhatCannotBeStoredAndPlansTheRest) {
   CBackupPlan plan;
   ASSERT_TRUE(plan.Make(Path("tree"), true));
   const auto named = LeftOut(plan);
-  EXPECT_EQ(named.at(Tree() + u"dangling"), LeftOutReason::kDanglingLink);
   EXPECT_EQ(named.at(Tree() + u"huge"), LeftOutReason::kTooLarge);
   EXPECT_EQ(named.at(Tree() + u"latin1-\uFFFD.txt"), LeftOutReason::kUnrepresentableName);
-  EXPECT_EQ(named.size(), 3u);
-  EXPECT_EQ(plan.GetPassedOver().nLinksToFolders, 1u);
+  EXPECT_EQ(named.size(), 2u);
+  EXPECT_EQ(plan.GetPassedOver().nLinks, 2u) << "the dangling link and the link to a folder";
   EXPECT_EQ(plan.GetPassedOver().nSpecialFiles, 1u);
   EXPECT_EQ(plan.GetPassedOver().nEmptyFolders, 1u) << "tree/empty";
   EXPECT_EQ(plan.GetFiles().size(), 3u) << "the storable files all planned";

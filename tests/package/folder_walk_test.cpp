@@ -9,8 +9,12 @@
 
 #include "notify/notifications.h"
 #include "package/tar_archive.h"
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
+#include "platform/filesystem.h"
+#include "platform/folder_search.h"
 #include "platform/path.h"
+#include "platform/text.h"
 #include "support/recording_window.h"
 #include "support/scratch_folder.h"
 
@@ -151,17 +155,61 @@ TEST_F(FolderWalkTest, AnUnreadableSubFolderIsPassedOver) {
   EXPECT_EQ(Entries(archive), (std::vector<std::u16string>{u".hidden", u"top.txt"}));
 }
 
-TEST_F(FolderWalkTest, LinksToFoldersAreNotEnteredSoCyclesEnd) {
+// Links to folders, to files and to nowhere alike: neither entered nor
+// read, and none stops the walk.
+TEST_F(FolderWalkTest, LinksAreNeverFollowedWhateverTheyLeadTo) {
   MakeTree();
   fs::create_directory_symlink(Native("tree"), Native("tree/sub/loop"));
   fs::create_directory_symlink("..", Native("tree/sub/deeper/up"));
   fs::create_symlink(Native("tree/top.txt"), Native("tree/sub/top-link"));
+  fs::create_symlink("top.txt", Native("tree/relative-link"));
+  fs::create_symlink(Native("nowhere"), Native("tree/sub/dangling"));
   CTarArchive archive;
   ASSERT_TRUE(archive.AddFolder(Path("tree"), true, 0));
-  // A link to a file is captured by its target's contents.
-  EXPECT_EQ(Entries(archive),
-            (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt", u"sub\\mid.txt",
-                                         u"sub\\top-link", u"top.txt"}));
+  EXPECT_EQ(Entries(archive), (std::vector<std::u16string>{u".hidden", u"sub\\deeper\\low.txt",
+                                                           u"sub\\mid.txt", u"top.txt"}));
+  EXPECT_EQ(Added().size(), 4u);
+}
+
+// A sub-folder is listed from the folder that listed it: one that became a
+// link since is not entered, though the walk is past the check of its kind.
+TEST_F(FolderWalkTest, ASubFolderSwappedForALinkAfterItWasListedIsNotEntered) {
+  MakeTree();
+  platform::CFolderSearch top;
+  ASSERT_TRUE(top.Start(Path("tree")));
+  fs::rename(Native("tree/sub"), Native("sub-moved"));
+  fs::create_directory_symlink(Native("sub-moved"), Native("tree/sub"));
+  platform::CFolderSearch sub;
+  EXPECT_FALSE(sub.StartBeneath(top, u"sub", platform::LinkRule::kNeverFollow));
+  EXPECT_TRUE(sub.StartBeneath(top, u"sub", platform::LinkRule::kFollow));
+  EXPECT_TRUE(sub.StartBeneath(top, u"empty", platform::LinkRule::kNeverFollow));
+}
+
+// What is at a path beneath a folder and is no regular file (a link, a
+// pipe, a folder, or a link or file on the way) is told apart from a file
+// that cannot be opened; nothing waits for a pipe's writer.
+TEST_F(FolderWalkTest, OpeningBeneathTellsWhatIsNoFileFromWhatFails) {
+  MakeTree();
+  fs::create_symlink(Native("tree/top.txt"), Native("tree/link"));
+  fs::create_directory_symlink(Native("tree/sub"), Native("tree/sub-link"));
+  ASSERT_EQ(::mkfifo(Native("tree/pipe").c_str(), 0600), 0);
+  platform::CBeneathFolders held(Path("tree"));
+  for (const char16_t* noFile :
+       {u"link", u"pipe", u"sub", u"sub-link\\mid.txt", u"top.txt\\below"}) {
+    platform::CFile file;
+    EXPECT_FALSE(file.OpenBeneathForReading(held, noFile, platform::ShareMode::kRead));
+    EXPECT_TRUE(file.LastOpenMetNoFile()) << platform::Utf16ToUtf8Lossy(noFile);
+  }
+  platform::CFile missing;
+  EXPECT_FALSE(missing.OpenBeneathForReading(held, u"gone", platform::ShareMode::kRead));
+  EXPECT_FALSE(missing.LastOpenMetNoFile());
+  platform::CFile followed;
+  ASSERT_TRUE(followed.OpenBeneathForReading(held, u"sub-link\\mid.txt", platform::ShareMode::kRead,
+                                             platform::LinkRule::kFollow));
+  platform::FileStatus status;
+  ASSERT_TRUE(followed.GetStatus(status));
+  EXPECT_EQ(status.nSize, 10000u);
+  EXPECT_NE(status.nFileIndex, 0u);
 }
 
 TEST_F(FolderWalkTest, PipesAndSocketsHoldNoFileAndArePassedOver) {

@@ -5,6 +5,7 @@
 #include "package/tar_archive.h"
 #include "package_bytes.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
@@ -94,12 +95,13 @@ TEST_F(TarArchiveTest, SaveFailsWhereTheFileIsHeldOrCannotBeMade) {
 
 TEST_F(TarArchiveTest, AnEntryThatLostItsContentsIsNotSavedAsIfWhole) {
   WriteBytes(Native("held"), "contents");
-  CFile writer;
-  ASSERT_TRUE(writer.CreateForWriting(Path("held"), ShareMode::kReadWrite));
-  writer.Write("contents", 8);
   CTarArchive archive;
   ASSERT_TRUE(archive.SetSize(1));
-  ASSERT_FALSE(archive.GetAt(0).Capture(Path("held"), u""));  // sized, holding nothing
+  {
+    const platform::CScopedFileFault failedRead(platform::FileOperation::kRead, 1);
+    ASSERT_FALSE(archive.GetAt(0).Capture(Path("held"), u""));  // sized, holding nothing
+  }
+  ASSERT_EQ(archive.GetAt(0).GetSize(), 8);
   EXPECT_FALSE(archive.SaveToFile(Path("out.pak")));
 }
 

@@ -1,5 +1,6 @@
-// Capturing one file: status without opening, the size limit, the times,
-// and the sharing rule that keeps writers out.
+// Capturing one file: through one handle opened without following a link
+// or waiting for a pipe, the size limit, the times, and the sharing rule
+// that keeps writers out.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 
 #include "package/package_time.h"
 #include "package/tar_entry.h"
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "support/scratch_folder.h"
 
@@ -56,6 +58,27 @@ TEST_F(CaptureTest, FailsWithoutContentsForWhatCannotBeRead) {
   EXPECT_FALSE(entry.Capture(Path("missing"), u""));
   EXPECT_FALSE(entry.Capture(Path("folder"), u""));
   EXPECT_EQ(entry.GetData(), nullptr);
+}
+
+// A link is no file of the folder, whatever it leads to, and a pipe has no
+// contents: both fail at once, and CaptureBeneath tells them from a file
+// that cannot be read.
+TEST_F(CaptureTest, NeverFollowsALinkNorWaitsForAPipe) {
+  WriteBytes(Native("secret"), "secret");
+  std::filesystem::create_symlink(Native("secret"), Native("link"));
+  ASSERT_EQ(::mkfifo(Native("pipe").c_str(), 0600), 0);
+  platform::CBeneathFolders folder(Path(""));
+  for (const char* name : {"link", "pipe"}) {
+    CTarEntry entry;
+    EXPECT_FALSE(entry.Capture(Path(name), u"")) << name;
+    EXPECT_EQ(entry.GetData(), nullptr);
+    EXPECT_EQ(entry.CaptureBeneath(folder, U16(name), u""), CTarEntry::CaptureResult::kNoFile)
+        << name;
+  }
+  CTarEntry entry;
+  EXPECT_EQ(entry.CaptureBeneath(folder, u"missing", u""), CTarEntry::CaptureResult::kFailed);
+  EXPECT_EQ(entry.CaptureBeneath(folder, u"secret", u"f\\"), CTarEntry::CaptureResult::kCaptured);
+  EXPECT_EQ(entry.GetFolder(), u"f\\");
 }
 
 TEST_F(CaptureTest, RefusesTwoGibibytesWithoutReadingThem) {

@@ -2,6 +2,10 @@
 // at once; anything less leaves the final name as it was, or (where no file
 // had the name) what was written; no temporary file stays behind, and the
 // list of live temporary paths is empty again.
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +126,74 @@ TEST_F(ReplacingFileTest, BeneathNoFolderIsBeneathTheCurrentOne) {
   file.Commit();
   EXPECT_EQ(ReadBytes(Native("f")), "");
 }
+
+// Another backup to the same new name, or a user's own file, must never be
+// replaced where replacing was not asked for: refused at once, or at the
+// commit if the name was taken meanwhile, with what took it left whole.
+TEST_F(ReplacingFileTest, OnlyWhereFreeATakenNameIsNeverReplaced) {
+  WriteBytes(Native("taken"), "mine");
+  CReplacingFile refused;
+  refused.PlaceOnlyWhereFree();
+  EXPECT_FALSE(refused.Create(Path("taken"), ShareMode::kNone));
+  EXPECT_EQ(ReadBytes(Native("taken")), "mine");
+
+  CReplacingFile late;
+  late.PlaceOnlyWhereFree();
+  late.DropWhenAbandoned();
+  ASSERT_TRUE(late.Create(Path("free"), ShareMode::kNone));
+  Write(late, "ours");
+  WriteBytes(Native("free"), "theirs, meanwhile");
+  EXPECT_THROW(late.Commit(), platform::CFileException);
+  EXPECT_EQ(ReadBytes(Native("free")), "theirs, meanwhile");
+
+  CReplacingFile placed;
+  placed.PlaceOnlyWhereFree();
+  ASSERT_TRUE(placed.Create(Path("still-free"), ShareMode::kNone));
+  Write(placed, "ours");
+  placed.Commit();
+  EXPECT_EQ(ReadBytes(Native("still-free")), "ours");
+}
+
+#if !defined(_WIN32)
+// A link at the final name, whoever planted it, is replaced by the file:
+// what it points to keeps its bytes, by Create and CreateBeneath alike.
+TEST_F(ReplacingFileTest, ALinkAtTheFinalNameIsReplacedNeverWrittenThrough) {
+  WriteBytes(Native("victim"), "victim's");
+  std::filesystem::create_directories(Native("target"));
+  std::filesystem::create_symlink(Native("victim"), Native("target/by-path"));
+  std::filesystem::create_symlink(Native("victim"), Native("target/beneath"));
+  std::filesystem::create_symlink(Native("nowhere"), Native("target/dangling"));
+  for (const char* name : {"by-path", "beneath", "dangling"}) {
+    CReplacingFile file;
+    ASSERT_TRUE(std::string(name) == "beneath"
+                    ? file.CreateBeneath(Path("target"), U16(name), ShareMode::kReadWrite)
+                    : file.Create(Path(std::string("target/") + name), ShareMode::kReadWrite))
+        << name;
+    Write(file, "new");
+    file.Commit();
+    EXPECT_FALSE(std::filesystem::is_symlink(Native(std::string("target/") + name))) << name;
+    EXPECT_EQ(ReadBytes(Native(std::string("target/") + name)), "new") << name;
+  }
+  EXPECT_EQ(ReadBytes(Native("victim")), "victim's");
+  EXPECT_FALSE(std::filesystem::exists(Native("nowhere")));
+}
+
+// The replacement keeps the replaced file's permission bits but never its
+// setuid, setgid or sticky bit.
+TEST_F(ReplacingFileTest, AReplacementKeepsThePermissionsLessSetIdAndSticky) {
+  for (const auto& [before, after] :
+       {std::pair<mode_t, mode_t>{06755, 0755}, {01640, 0640}, {0600, 0600}, {0751, 0751}}) {
+    WriteBytes(Native("f"), "old");
+    ASSERT_EQ(::chmod(Native("f").c_str(), before), 0);
+    CReplacingFile file;
+    ASSERT_TRUE(file.Create(Path("f"), ShareMode::kReadWrite));
+    file.Commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(Native("f").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, after) << std::oct << before;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vorpa::test

@@ -133,13 +133,15 @@ TEST_F(PipelineOutcomeTest, ABackupTellsItsPhasesInOrderAndNamesWhatItLeftOut) {
   MakeTree();
   fs::create_symlink(Native("nowhere"), Native("tree/dangling"));
   ASSERT_EQ(::mkfifo(Native("tree/pipe").c_str(), 0600), 0);
+  WriteBytes(Native("tree/latin1-\xE9.txt"), "x");  // not UTF-8
   for (const unsigned threads : {1U, 3U}) {
     SCOPED_TRACE(threads);
     CBackupRecorder events;
     const tool::BackupOutcome outcome = BackUp(threads, events);
     EXPECT_EQ(outcome.status, BackupStatus::kWritten);
     ASSERT_EQ(outcome.leftOut.size(), 1U);
-    EXPECT_EQ(outcome.leftOut[0].reason, LeftOutReason::kDanglingLink);
+    EXPECT_EQ(outcome.leftOut[0].reason, LeftOutReason::kUnrepresentableName);
+    EXPECT_EQ(outcome.passedOver.nLinks, 1U) << "a dangling link is a link like any other";
     EXPECT_EQ(outcome.passedOver.nSpecialFiles, 1U);
     EXPECT_FALSE(outcome.IsWhole());
     EXPECT_EQ(outcome.nFiles, 2U);

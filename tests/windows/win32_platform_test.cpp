@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/folder_search.h"
 #include "platform/path.h"
 #include "platform/replacing_file.h"
 #include "platform/text.h"
@@ -144,6 +146,41 @@ TEST_F(Win32PlatformTest, LevelsThatWin32WouldRenameAreRefusedBeneathATarget) {
   EXPECT_TRUE(fine.CreateBeneath(Path("target"), u"..a", ShareMode::kReadWrite));
   fine.Commit();
   EXPECT_TRUE(std::filesystem::exists(Native("target/..a")));
+}
+
+// A symbolic link is a link to the walk, whatever it leads to, and no file
+// to open beneath a folder. Where the file system shows links as what they
+// lead to (no reparse point to see), there is nothing to tell apart.
+TEST_F(Win32PlatformTest, SymbolicLinksAreListedAsLinksAndNeverOpenedBeneathAFolder) {
+  WriteBytes(Native("target.txt"), "target");
+  const std::u16string link = Path("link.txt");
+  const auto* native = reinterpret_cast<const wchar_t*>(link.c_str());
+  const std::u16string target = Path("target.txt");
+  if (!::CreateSymbolicLinkW(native, reinterpret_cast<const wchar_t*>(target.c_str()), 0x2)) {
+    GTEST_SKIP() << "no symbolic link can be made here";
+  }
+  const DWORD attributes = ::GetFileAttributesW(native);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "this file system shows the link as what it leads to";
+  }
+  CFolderSearch search;
+  ASSERT_TRUE(search.Start(Path("")));
+  FolderItem item;
+  bool bListed = false;
+  while (search.Next(item)) {
+    if (item.strName != u"link.txt") continue;
+    bListed = true;
+    EXPECT_TRUE(item.bIsLink);
+    EXPECT_FALSE(item.bIsFolder);
+    EXPECT_EQ(item.leadsTo, LinkLeadsTo::kFile);
+  }
+  EXPECT_TRUE(bListed);
+  CFile file;
+  EXPECT_FALSE(file.OpenBeneathForReading(Path(""), u"link.txt", ShareMode::kRead));
+  CBeneathFolders held(Path(""));
+  EXPECT_FALSE(file.OpenBeneathForReading(held, u"link.txt", ShareMode::kRead));
+  EXPECT_TRUE(file.LastOpenMetNoFile());
+  EXPECT_TRUE(file.OpenBeneathForReading(held, u"link.txt", ShareMode::kRead, LinkRule::kFollow));
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/beneath_folders.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
+#include "platform/posix/beneath_folders.h"
 #include "platform/posix/file_backend.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/stat_status.h"
 #include "platform/text.h"
 
 namespace vorpa::platform {
@@ -259,11 +263,25 @@ bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
 
 bool CFile::OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
                                   ShareMode share) {
+  CBeneathFolders held(folder);
+  return OpenBeneathForReading(held, relative, share);
+}
+
+namespace {
+
+// The errors of a resolution that met a link, or a file where a folder
+// should be: there is simply no file of ours at the path.
+bool MeansNoFile(int error) { return error == ELOOP || error == ENOTDIR; }
+
+}  // namespace
+
+bool CFile::OpenBeneathForReading(CBeneathFolders& folder, const std::u16string& relative,
+                                  ShareMode share, LinkRule links) {
   Release();
-  const auto nativeFolder = posix::ToNativePath(folder);
+  m_bLastOpenMetNoFile = false;
+  auto& held = folder.GetHeld();
   const auto nativeRelative = posix::ToNativePath(relative);
-  posix::BeneathParent parent;
-  if (!nativeFolder || !nativeRelative) {
+  if (!nativeRelative) {
     m_nLastOpenError = ENOENT;
     return false;
   }
@@ -271,25 +289,48 @@ bool CFile::OpenBeneathForReading(const std::u16string& folder, const std::u16st
     m_nLastOpenError = EIO;
     return false;
   }
-  if (!posix::OpenParentBeneath(*nativeFolder, *nativeRelative, parent)) {
+  posix::BeneathParent parent;
+  if (links == LinkRule::kFollow) {
+    const int base = held.Target();
+    if (base >= 0) parent.folder = posix::CPosixDescriptor(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    parent.strLeaf = *nativeRelative;
+  } else if (!held.OpenParent(relative, parent)) {
+    m_nLastOpenError = errno;
+    m_bLastOpenMetNoFile = MeansNoFile(errno);
+    return false;
+  }
+  if (!parent.folder.IsValid()) {
     m_nLastOpenError = errno;
     return false;
   }
   // O_NONBLOCK: a pipe at the path opens at once, and is refused below.
+  const int noFollow = links == LinkRule::kNeverFollow ? O_NOFOLLOW : 0;
+  bool bNoFile = false;
   const auto openLeaf = [&](int flags) {
-    const int fd =
-        ::openat(parent.folder.Get(), parent.strLeaf.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::openat(parent.folder.Get(), parent.strLeaf.c_str(),
+                            flags | noFollow | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      bNoFile = MeansNoFile(errno);
+      return fd;
+    }
     struct stat info {};
-    if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
     ::close(fd);
+    bNoFile = true;
     errno = EINVAL;
     return -1;
   };
   const int fd = OpenSharedWith(openLeaf, {O_RDONLY, true, false, share}, m_pClaim);
   if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::u16string path = folder;
-  if (!path.empty() && path.back() != kSeparator && path.back() != u'/') path += kSeparator;
-  return FileBackend::Adopt(*this, fd, FullPathOf(path + relative));
+  m_bLastOpenMetNoFile = fd < 0 && bNoFile;
+  return FileBackend::Adopt(*this, fd, FullPathOf(held.strTarget + relative));
+}
+
+bool CFile::GetStatus(FileStatus& status) const {
+  struct stat info {};
+  if (m_hFile < 0 || ::fstat(static_cast<int>(m_hFile), &info) != 0) return false;
+  status = posix::StatusOf(info, static_cast<int>(m_hFile), "", AT_EMPTY_PATH);
+  return true;
 }
 
 std::uint64_t CFile::GetLength() const {

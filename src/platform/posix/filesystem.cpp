@@ -11,21 +11,13 @@
 #include "platform/path.h"
 #include "platform/posix/beneath.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/stat_status.h"
 #include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/text.h"
 
 namespace vorpa::platform {
 namespace {
-
-std::int64_t CreationTime(const std::string& native, std::int64_t lastWrite) {
-  struct statx info {};
-  if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BTIME, &info) == 0 &&
-      (info.stx_mask & STATX_BTIME)) {
-    return info.stx_btime.tv_sec;
-  }
-  return lastWrite;  // not reported: take the last write, as a copy would show
-}
 
 bool IsFolder(const std::string& native) {
   struct stat info {};
@@ -72,13 +64,7 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
   const auto native = posix::ToNativePath(path);
   struct stat info {};
   if (!native || ::stat(native->c_str(), &info) != 0) return false;
-  status.nSize = static_cast<std::uint64_t>(info.st_size);
-  status.bIsFolder = S_ISDIR(info.st_mode);
-  status.bIsSpecial = !status.bIsFolder && !S_ISREG(info.st_mode);
-  status.nLinks = static_cast<std::uint32_t>(info.st_nlink);
-  status.nLastWriteTime = info.st_mtim.tv_sec;
-  status.nLastAccessTime = info.st_atim.tv_sec;
-  status.nCreationTime = CreationTime(*native, status.nLastWriteTime);
+  status = posix::StatusOf(info, AT_FDCWD, native->c_str(), 0);
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>  // RENAME_NOREPLACE
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@ struct CReplacingFile::Target {
   std::string strTemporaryLeaf;    // empty while written directly (a device or pipe)
   std::u16string strTemporaryPath;
   bool bNameWasFree = false;
+  bool bOnlyWhereFree = false;
 };
 
 namespace {
@@ -70,8 +70,9 @@ int CheckRegularFile(int folder, const std::string& leaf, ShareMode share) {
   return posix::SharingForbidsWriting(probe.Get(), share) ? EBUSY : 0;
 }
 
-// What the final name holds now. `bConfined`: nothing but a folder is in
-// the way of a rename; otherwise devices and pipes are written directly.
+// What the final name holds now. A link there is replaced, never followed;
+// devices and pipes are written directly unless `bConfined`, where nothing
+// but a folder is in the way of a rename.
 FinalState InspectFinal(int folder, const std::string& leaf, bool bConfined, ShareMode share) {
   struct stat info {};
   if (::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -82,9 +83,10 @@ FinalState InspectFinal(int folder, const std::string& leaf, bool bConfined, Sha
   if (S_ISREG(info.st_mode)) {
     const int error = CheckRegularFile(folder, leaf, share);
     if (error != 0) return {FinalName::kRefused, 0, error};
-    return {FinalName::kRegularFile, static_cast<mode_t>(info.st_mode & 07777), 0};
+    return {FinalName::kRegularFile, static_cast<mode_t>(InheritedPermissions(info.st_mode)), 0};
   }
-  return {bConfined ? FinalName::kReplaceable : FinalName::kDirect, 0, 0};
+  if (S_ISLNK(info.st_mode) || bConfined) return {FinalName::kReplaceable, 0, 0};
+  return {FinalName::kDirect, 0, 0};
 }
 
 void FlushFolder(int folder, const std::u16string& path) {
@@ -160,46 +162,38 @@ struct OpenedFolder {
   std::u16string strFolderPath;  // the library path of `folder`, with its separator
 };
 
+// The folder of the final name, links in it followed (the caller's
+// choice); the final name itself is never followed.
 std::optional<OpenedFolder> OpenFolderOf(const std::u16string& path) {
   const auto native = posix::ToNativePath(path);
   if (!native) {
     errno = ENOENT;
     return std::nullopt;
   }
-  std::string resolved = *native;
-  std::u16string folderPath = FolderOf(FullPathOf(path));
-  // A link at the final name is the caller's: its file is the one replaced.
-  struct stat info {};
-  if (::lstat(native->c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char* real = ::realpath(native->c_str(), nullptr);
-    if (!real) return std::nullopt;
-    resolved = real;
-    ::free(real);
-    auto wide = posix::FromNativePath(resolved);
-    if (!wide) {
-      errno = EILSEQ;
-      return std::nullopt;
-    }
-    folderPath = FolderOf(*wide);
-  }
-  auto [folder, leaf] = SplitNative(resolved);
+  auto [folder, leaf] = SplitNative(*native);
   CPosixDescriptor fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid() || leaf.empty()) {
     if (fd.IsValid()) errno = EISDIR;
     return std::nullopt;
   }
-  return OpenedFolder{std::move(fd), std::move(leaf), std::move(folderPath)};
+  return OpenedFolder{std::move(fd), std::move(leaf), FolderOf(FullPathOf(path))};
 }
 
 // The part both Create and CreateBeneath share, once the folder is held.
 bool StartIn(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, OpenedFolder folder,
-             const std::u16string& path, bool bConfined, ShareMode share, int& error) {
+             const std::u16string& path, bool bConfined, ShareMode share, bool bOnlyWhereFree,
+             int& error) {
   auto held = std::make_unique<CReplacingFile::Target>();
   held->folder = std::move(folder.folder);
   held->strLeaf = std::move(folder.strLeaf);
+  held->bOnlyWhereFree = bOnlyWhereFree;
   const FinalState state = InspectFinal(held->folder.Get(), held->strLeaf, bConfined, share);
   if (state.kind == FinalName::kRefused) {
     error = state.error;
+    return false;
+  }
+  if (bOnlyWhereFree && state.kind != FinalName::kFree) {
+    error = EEXIST;
     return false;
   }
   if (state.kind == FinalName::kDirect) {
@@ -239,7 +233,8 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
     m_nLastOpenError = errno;
     return false;
   }
-  return StartIn(m_file, m_pTarget, std::move(*folder), m_strPath, false, share, m_nLastOpenError);
+  return StartIn(m_file, m_pTarget, std::move(*folder), m_strPath, false, share, m_bOnlyWhereFree,
+                 m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16string& relative,
@@ -265,7 +260,8 @@ bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16strin
     return false;
   }
   OpenedFolder opened{std::move(parent.folder), std::move(parent.strLeaf), FolderOf(m_strPath)};
-  return StartIn(m_file, m_pTarget, std::move(opened), m_strPath, true, share, m_nLastOpenError);
+  return StartIn(m_file, m_pTarget, std::move(opened), m_strPath, true, share, m_bOnlyWhereFree,
+                 m_nLastOpenError);
 }
 
 CReplacingFile::CReplacingFile() = default;
@@ -277,8 +273,12 @@ void CReplacingFile::PutInPlace(Durability durability) {
   if (!target.strTemporaryLeaf.empty()) {
     FinishTemporaryPath(target.strTemporaryPath, [&] {
       if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", m_strPath, EIO);
-      if (::renameat(target.folder.Get(), target.strTemporaryLeaf.c_str(), target.folder.Get(),
-                     target.strLeaf.c_str()) != 0) {
+      if (target.bOnlyWhereFree) {
+        if (!RenameIfFree(target.folder.Get(), target.strTemporaryLeaf, target.strLeaf)) {
+          Raise("rename failed", m_strPath, errno);
+        }
+      } else if (::renameat(target.folder.Get(), target.strTemporaryLeaf.c_str(),
+                            target.folder.Get(), target.strLeaf.c_str()) != 0) {
         Raise("rename failed", m_strPath, errno);
       }
       target.strTemporaryLeaf.clear();

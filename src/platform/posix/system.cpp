@@ -21,6 +21,8 @@ bool IsDiskFull(int osError) { return osError == ENOSPC || osError == EDQUOT; }
 
 bool IsFileTooLarge(int osError) { return osError == EFBIG; }
 
+bool IsNameTaken(int osError) { return osError == EEXIST; }
+
 }  // namespace vorpa::platform
 
 namespace vorpa::platform::backend {

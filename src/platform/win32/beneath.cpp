@@ -44,6 +44,14 @@ std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
 
 }  // namespace
 
+bool IsLinkAt(const std::wstring& native) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW(native.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(data.dwReserved0);
+}
+
 bool CanNameLevels(std::wstring_view relative) {
   constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
   for (const auto& level : LevelsOf(relative)) {
@@ -69,7 +77,7 @@ bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
       if (!bLast) return false;
       continue;
     }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(path)) return false;
     if (!bLast && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   }
   resolved = std::move(path);

@@ -7,11 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/beneath_folders.h"
 #include "platform/file_faults.h"
+#include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
 #include "platform/text.h"
 #include "platform/win32/beneath.h"
+#include "platform/win32/file_backend.h"
 #include "platform/win32/win32_api.h"
 
 namespace vorpa::platform {
@@ -114,24 +117,87 @@ bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
   return FileBackend::OpenPath(*this, path, {GENERIC_WRITE, CREATE_ALWAYS, 0, share});
 }
 
+namespace {
+
+// Whether a level of `relative` below `folder` is a link or a junction, or
+// the last is a folder or a device: what the walk passes over, not a file
+// that failed.
+bool MeetsNoFile(const std::u16string& folder, const std::u16string& relative) {
+  auto path = win32::ToNativePath(folder);
+  const auto levels = win32::ToNativePath(relative);
+  if (!path || !levels) return false;
+  std::size_t start = 0;
+  while (start <= levels->size()) {
+    std::size_t end = levels->find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = levels->size();
+    if (!path->empty() && !win32::IsSeparator(path->back())) *path += L'\\';
+    *path += levels->substr(start, end - start);
+    const DWORD attributes = ::GetFileAttributesW(path->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && win32::IsLinkAt(*path)) return true;
+    if (end == levels->size()) {
+      return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether the open handle is a regular file: on a disk, no folder, and no
+// link opened as itself.
+bool IsRegularFile(HANDLE handle) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+    return true;  // no tag to be had: what GetFileType says decides
+  }
+  if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  return !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !win32::IsLinkTag(tag.ReparseTag);
+}
+
+}  // namespace
+
 bool CFile::OpenBeneathForReading(const std::u16string& folder, const std::u16string& relative,
                                   ShareMode share) {
+  CBeneathFolders held(folder);
+  return OpenBeneathForReading(held, relative, share);
+}
+
+bool CFile::OpenBeneathForReading(CBeneathFolders& folder, const std::u16string& relative,
+                                  ShareMode share, LinkRule links) {
   Release();
+  m_bLastOpenMetNoFile = false;
+  const std::u16string& target = folder.GetTarget();
   std::wstring native;
-  if (!win32::ResolveBeneath(folder, relative, native)) {
+  if (links == LinkRule::kFollow) {
+    const auto joined = win32::ToNativePath(target + relative);
+    if (!joined) {
+      m_nLastOpenError = ERROR_INVALID_NAME;
+      return false;
+    }
+    native = *joined;
+  } else if (!win32::ResolveBeneath(target, relative, native)) {
     m_nLastOpenError = ERROR_ACCESS_DENIED;
+    m_bLastOpenMetNoFile = MeetsNoFile(target, relative);
     return false;
   }
   // FILE_FLAG_OPEN_REPARSE_POINT: a link that appears at the last level
   // after the check is opened itself, never followed out of the folder.
+  const DWORD flags = links == LinkRule::kFollow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
   if (!FileBackend::Open(*this, native, FullPathOf(win32::FromNative(native.c_str())),
-                         {GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, share})) {
+                         {GENERIC_READ, OPEN_EXISTING, flags, share})) {
+    m_bLastOpenMetNoFile = links == LinkRule::kNeverFollow && MeetsNoFile(target, relative);
     return false;
   }
-  if (::GetFileType(NativeHandle(m_hFile)) == FILE_TYPE_DISK) return true;
-  Release();  // a device or a pipe is no file of the entry
+  if (IsRegularFile(NativeHandle(m_hFile))) return true;
+  Release();  // a device, a pipe or a link is no file of the entry
   m_nLastOpenError = ERROR_ACCESS_DENIED;
+  m_bLastOpenMetNoFile = true;
   return false;
+}
+
+bool CFile::GetStatus(FileStatus& status) const {
+  return m_hFile != -1 && win32::StatusOfHandle(NativeHandle(m_hFile), status);
 }
 
 namespace win32 {

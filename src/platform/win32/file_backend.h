@@ -5,7 +5,14 @@
 
 #include "platform/file.h"
 
+namespace vorpa::platform {
+struct FileStatus;
+}
+
 namespace vorpa::platform::win32 {
+
+// The status of the open file `handle` (a HANDLE); false when it has none.
+bool StatusOfHandle(void* handle, FileStatus& status);
 
 // Creates the file `native`, which must not exist yet, for writing into
 // `file`, sharing it as `share` says.

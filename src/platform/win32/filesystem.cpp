@@ -57,6 +57,27 @@ void RemoveTree(const std::wstring& native) {
 
 }  // namespace
 
+namespace win32 {
+
+bool StatusOfHandle(void* handle, FileStatus& status) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(static_cast<HANDLE>(handle), &info)) return false;
+  status = FileStatus{};
+  Fill(status, info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftCreationTime,
+       info.ftLastWriteTime, info.ftLastAccessTime);
+  const std::uint64_t ticks = static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
+                                  << 32 |
+                              info.ftLastWriteTime.dwLowDateTime;
+  status.nLastWriteNanoseconds = static_cast<std::uint32_t>(ticks % 10000000 * 100);
+  status.bIsSpecial = ::GetFileType(static_cast<HANDLE>(handle)) != FILE_TYPE_DISK;
+  status.nLinks = info.nNumberOfLinks;
+  status.nDevice = info.dwVolumeSerialNumber;
+  status.nFileIndex = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace win32
+
 namespace backend {
 
 void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {

@@ -21,6 +21,7 @@ struct CReplacingFile::Target {
   std::wstring strTemporary;
   std::u16string strTemporaryPath;
   bool bNameWasFree = false;
+  bool bOnlyWhereFree = false;
 };
 
 namespace {
@@ -56,12 +57,17 @@ DWORD CheckFinal(const std::wstring& native, ShareMode share, bool& bExists) {
 }
 
 bool Start(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, const std::wstring& native,
-           ShareMode share, int& error) {
+           ShareMode share, bool bOnlyWhereFree, int& error) {
   auto held = std::make_unique<CReplacingFile::Target>();
   held->strFinal = native;
+  held->bOnlyWhereFree = bOnlyWhereFree;
   bool bExists = false;
   if (const DWORD refused = CheckFinal(native, share, bExists)) {
     error = static_cast<int>(refused);
+    return false;
+  }
+  if (bExists && bOnlyWhereFree) {
+    error = ERROR_FILE_EXISTS;
     return false;
   }
   held->bNameWasFree = !bExists;
@@ -97,7 +103,7 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
     m_nLastOpenError = ERROR_GEN_FAILURE;
     return false;
   }
-  return Start(m_file, m_pTarget, *native, share, m_nLastOpenError);
+  return Start(m_file, m_pTarget, *native, share, m_bOnlyWhereFree, m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16string& relative,
@@ -113,7 +119,7 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
     m_nLastOpenError = ERROR_GEN_FAILURE;
     return false;
   }
-  return Start(m_file, m_pTarget, native, share, m_nLastOpenError);
+  return Start(m_file, m_pTarget, native, share, m_bOnlyWhereFree, m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16string& relative,
@@ -133,8 +139,10 @@ void CReplacingFile::PutInPlace(Durability) {
     if (FileOperationFails(FileOperation::kRename)) {
       Raise("rename failed", m_strPath, ERROR_WRITE_FAULT);
     }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+    const DWORD replace = target.bOnlyWhereFree ? 0 : MOVEFILE_REPLACE_EXISTING;
     if (!::MoveFileExW(target.strTemporary.c_str(), target.strFinal.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                       replace | MOVEFILE_WRITE_THROUGH)) {
       Raise("rename failed", m_strPath, ::GetLastError());
     }
     target.strTemporary.clear();

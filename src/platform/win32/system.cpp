@@ -23,6 +23,10 @@ std::string SystemErrorText(int osError) {
 
 bool IsFileTooLarge(int osError) { return osError == ERROR_FILE_TOO_LARGE; }
 
+bool IsNameTaken(int osError) {
+  return osError == ERROR_FILE_EXISTS || osError == ERROR_ALREADY_EXISTS;
+}
+
 bool IsDiskFull(int osError) {
   return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL;
 }
