@@ -13,6 +13,11 @@ namespace vorpa::platform::win32 {
 // name may be. Asks no file system.
 bool CanNameLevels(std::wstring_view relative);
 
+// Whether the Win32 layer would take the level `level` for another name:
+// a device name (with any extension) or trailing dots or spaces. "." and
+// ".." are levels of their own, not altered ones.
+bool IsLevelTheSystemAlters(std::wstring_view level);
+
 // The full native path of `relative` inside `folder`. False when a level is
 // refused, when a level above the last is missing or not a folder, or when
 // the last exists as a reparse point.

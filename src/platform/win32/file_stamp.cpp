@@ -65,7 +65,7 @@ bool ApplyFileStamp(const CFile& file, const FileStamp& stamp) {
 }
 
 bool ApplyFileStampTo(const std::u16string& path, const FileStamp& stamp) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (!native) return false;
   const HANDLE opened = ::CreateFileW(native->c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -2,12 +2,14 @@
 #include "platform/filesystem.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/win32/beneath.h"
+#include "platform/win32/waiting_folders.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_handle.h"
 
@@ -55,12 +57,17 @@ void RemoveTree(const std::wstring& native) {
   ::RemoveDirectoryW(native.c_str());
 }
 
+std::wstring WithNativeSeparator(std::wstring path) {
+  if (path.empty() || !win32::IsSeparator(path.back())) path += L'\\';
+  return path;
+}
+
 }  // namespace
 
 namespace backend {
 
 void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
-  auto native = win32::ToNativePath(path);
+  auto native = win32::ToFileSystemPath(path);
   if (!native) return;
   if (kind == TemporaryKind::kFile) {
     ::DeleteFileW(native->c_str());
@@ -73,12 +80,15 @@ void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
 }  // namespace backend
 
 bool GetFileStatus(const std::u16string& path, FileStatus& status) {
-  auto native = win32::ToNativePath(path);
   // A search would take wildcards as patterns: another file's status.
-  if (!native || native->empty() || native->find_first_of(L"*?") != std::wstring::npos) {
-    return false;
+  if (path.empty() || path.find_first_of(u"*?") != std::u16string::npos) return false;
+  auto native = win32::ToFileSystemPath(path);
+  if (!native) return false;
+  // A drive's root keeps its separator ("C:" alone is the current folder there).
+  while (native->size() > 1 && win32::IsSeparator(native->back()) &&
+         (*native)[native->size() - 2] != L':') {
+    native->pop_back();
   }
-  while (native->size() > 1 && win32::IsSeparator(native->back())) native->pop_back();
   WIN32_FIND_DATAW data{};
   win32::CWin32FindHandle search(::FindFirstFileW(native->c_str(), &data));
   if (search.IsValid()) {
@@ -95,13 +105,13 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
 }
 
 bool RemoveFile(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (FileOperationFails(FileOperation::kRemove)) return false;
   return native && ::DeleteFileW(native->c_str()) != 0;
 }
 
 bool CreateFolder(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   return native && ::CreateDirectoryW(native->c_str(), nullptr) != 0;
 }
 
@@ -112,7 +122,7 @@ bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& rel
 }
 
 bool RemoveFolder(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   return native && ::RemoveDirectoryW(native->c_str()) != 0;
 }
 
@@ -121,11 +131,16 @@ bool CanFlushFileSystem() { return false; }
 // Every file was written through as it was put in place.
 bool FlushFileSystemOf(const std::u16string&) { return true; }
 
+// Asked for its length first: a TEMP of more than 260 characters is as good
+// a folder as any, since files are reached by their "\\?\" paths.
 std::u16string GetTempFolder() {
-  wchar_t buffer[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) return {};
-  return WithSeparator(win32::FromNative(buffer, length));
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) return WithSeparator(win32::FromNative(buffer.data(), length));
+    buffer.resize(length + 1);
+  }
 }
 
 // GetTempFileName's scheme for a folder: a prefix, four hex digits from a
@@ -134,13 +149,14 @@ std::u16string GetTempFolder() {
 std::u16string CreatePrivateTempFolder() {
   const std::u16string base = GetTempFolder();
   if (base.empty()) return {};
-  const auto nativeBase = win32::ToNativePath(base);
+  const auto nativeBase = win32::ToFileSystemPath(base);
+  if (!nativeBase) return {};
   unsigned seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 0x10000; ++attempt, ++seed) {
     wchar_t name[16];
     ::wsprintfW(name, L"vrp%04X.tmp", seed & 0xFFFF);
-    const std::wstring folder = *nativeBase + name;
-    const std::u16string path = win32::FromNative(folder.c_str(), folder.size());
+    const std::wstring folder = WithNativeSeparator(*nativeBase) + name;
+    const std::u16string path = win32::FromFileSystemPath(folder);
     DWORD error = 0;
     const auto create = [&] {
       if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
@@ -153,16 +169,17 @@ std::u16string CreatePrivateTempFolder() {
   return {};
 }
 
+// A file still open inside (a package being read) keeps its name, and so the
+// folder, until it closes: the folder then goes right after it.
 void RemovePrivateTempFolder(const std::u16string& folder) {
-  FinishTemporaryPath(folder,
-                      [&] { backend::RemoveTemporaryPath(folder, TemporaryKind::kFolder); });
+  win32::RemoveTemporaryFolderWhenFree(folder);
 }
 
 std::u16string ReserveTemporaryFile(const std::u16string& folder) {
   const std::u16string base = FullPathOf(folder.empty() ? u".\\" : WithSeparator(folder));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::u16string path = WithSeparator(base) + NewTemporaryName();
-    const auto native = win32::ToNativePath(path);
+    const auto native = win32::ToFileSystemPath(path);
     if (!native) return {};
     DWORD error = 0;
     const auto create = [&] {

@@ -88,7 +88,7 @@ bool Start(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, const s
 bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
   Abandon();
   m_strPath = FullPathOf(path);
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (!native) {
     m_nLastOpenError = ERROR_INVALID_NAME;
     return false;

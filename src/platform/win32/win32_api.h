@@ -25,6 +25,14 @@ inline std::u16string FromNative(const wchar_t* text) {
   return FromNative(text, std::wstring_view(text).size());
 }
 
+// The "\\?\" form of `path`'s full path, which the system takes as it is
+// spelled (no device names, no trimmed dots, no length limit of 260); a path
+// already in that form, or naming a device ("\\.\"), is kept. nullopt as
+// for ToNativePath.
+std::optional<std::wstring> ToFileSystemPath(std::u16string_view path);
+// The library's spelling of such a path: the prefix goes again.
+std::u16string FromFileSystemPath(const std::wstring& native);
+
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace vorpa::platform::win32
