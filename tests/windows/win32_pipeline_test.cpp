@@ -106,8 +106,12 @@ void WriteByLongPath(const std::filesystem::path& path, const std::string& bytes
 
 TEST_F(PipelineOnWindowsTest, ASourceFileWithADeviceNameIsStoredWithItsBytesUnderItsName) {
   const std::vector<std::pair<std::u16string, std::string>> files = {
-      {u"nul.txt", "seventeen bytes!!"}, {u"NUL", "bare"}, {u"aux.c", "int x;"},
-      {u"com1", "port"}, {u"trailing.", "dot"}, {u"plain.txt", "plain"}};
+      {u"nul.txt", "seventeen bytes!!"},
+      {u"NUL", "bare"},
+      {u"aux.c", "int x;"},
+      {u"com1", "port"},
+      {u"trailing.", "dot"},
+      {u"plain.txt", "plain"}};
   std::filesystem::create_directory(Native("tree"));
   for (const auto& [name, bytes] : files) {
     WriteByLongPath(Native("tree") / std::u16string(name), bytes);

@@ -209,17 +209,18 @@ bool CFile::CreateUnnamed(const std::u16string& folder) {
     m_nLastOpenError = ERROR_INVALID_NAME;
     return false;
   }
-  if (!FileBackend::Open(*this, *native, FullPathOf(folder),
-                         {GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
-                          FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, ShareMode::kNone})) {
+  if (!FileBackend::Open(
+          *this, *native, FullPathOf(folder),
+          {GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
+           FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, ShareMode::kNone})) {
     return false;
   }
   // The name stays until the handle closes, and with it a private folder
   // that holds it: that folder goes right after.
   const auto live = LiveTemporaryPaths();
   const std::u16string listed = FullPathOf(folder);
-  if (std::find(live.begin(), live.end(), listed.substr(0, listed.find_last_not_of(kSeparator) + 1)) !=
-      live.end()) {
+  if (std::find(live.begin(), live.end(),
+                listed.substr(0, listed.find_last_not_of(kSeparator) + 1)) != live.end()) {
     win32::RemoveTemporaryFolderAfterItsFiles(listed);
   }
   return true;
