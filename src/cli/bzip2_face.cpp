@@ -40,6 +40,7 @@ int StatusOf(bool bCompress, const tool::EngineFailure& failure) {
   using Step = tool::EngineFailure::Step;
   const bool bEngine = failure.reason.kind == tool::Reason::Kind::kEngine;
   switch (failure.step) {
+    case Step::kCreating:
     case Step::kWriting: return kEnvironment;
     case Step::kCompressing: return bEngine ? kInternal : kEnvironment;
     case Step::kDecompressing: return bEngine ? kCorruptInput : kEnvironment;

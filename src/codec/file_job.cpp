@@ -54,6 +54,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   CReplacingFile target;
   if (!job.bKeepPartial) target.DropWhenAbandoned();
   if (path.empty() || !target.Create(path, ShareMode::kReadWrite)) {
+    if (job.pTargetOpenError && !path.empty()) *job.pTargetOpenError = target.LastOpenError();
     NotifyError(codec_texts::kTargetNotOpened);
     return FileJobResult::kTargetNotOpened;
   }

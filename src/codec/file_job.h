@@ -44,6 +44,8 @@ struct FileJob {
   // False: a failed target file is dropped even where its name was free
   // (the library keeps what was written there, as a write in place would).
   bool bKeepPartial = true;
+  // Receives the system's reason when the target cannot be created.
+  int* pTargetOpenError = nullptr;
 };
 
 enum class FileJobResult {

@@ -138,6 +138,29 @@ TEST_F(PipelineOnWindowsTest, ASourceFileWithADeviceNameIsStoredWithItsBytesUnde
   EXPECT_EQ(stored, (std::map<std::u16string, std::string>(files.begin(), files.end())));
 }
 
+// One restore never writes two entries into one file: the later of two
+// paths that differ only in case fails, named, and the first keeps its bytes.
+TEST_F(PipelineOnWindowsTest, EntriesWhosePathsDifferOnlyInCaseKeepTheFirst) {
+  const auto archive = CompressedPackage(Package({
+                                             FileRecord(u"A.txt", "first A"),
+                                             FileRecord(u"x", "first x", u"Sub\\"),
+                                             FileRecord(u"\u00C4rger.txt", "first umlaut"),
+                                             FileRecord(u"a.txt", "later a"),
+                                             FileRecord(u"x", "later x", u"sub\\"),
+                                             FileRecord(u"\u00E4rger.txt", "later umlaut"),
+                                             FileRecord(u"y", "other file", u"sub\\"),
+                                         }),
+                                         "day.pak.bz2");
+  EXPECT_EQ(RestoreInto(archive), VORPA_STEP_4);
+  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(ListFiles(Native("target")), (Listing{{"A.txt", "first A"},
+                                                  {"Sub/x", "first x"},
+                                                  {"Sub/y", "other file"},
+                                                  {"\u00C4rger.txt", "first umlaut"}}));
+  EXPECT_EQ(pauses, std::vector<std::uint32_t>{1000});
+  EXPECT_TRUE(TempFolderIsEmpty());
+}
+
 TEST_F(PipelineOnWindowsTest, AUncFolderPathOfAShareThatIsNotThereFailsTheWalk) {
   std::filesystem::create_directory(Native("out"));
   for (const char16_t* folder : {u"\\\\server\\share", u"//server/share"}) {

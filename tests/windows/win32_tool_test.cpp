@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "package/package_bytes.h"
+#include "platform/system.h"
 #include "support/os_helpers.h"
 #include "support/scratch_folder.h"
 
@@ -77,6 +79,13 @@ class ToolOnWindowsTest : public ScratchTest {
 
   ToolRun Run(const std::wstring& arguments) { return Finish(Start(arguments)); }
 
+  // `records` as a compressed package "NAME.pak.bz2", made by the tool.
+  void WriteArchive(const std::string& name, std::initializer_list<RecordBytes> records) {
+    WriteBytes(Native(name + ".pak"), Package(records));
+    const std::wstring package(name.begin(), name.end());
+    ASSERT_EQ(Run(L"compress " + package + L".pak").exitCode, 0u);
+  }
+
   std::vector<std::string> TemporaryLeftovers() {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::recursive_directory_iterator(Native("tmp"))) {
@@ -104,6 +113,89 @@ TEST_F(ToolOnWindowsTest, NoCommandLeavesAnythingInTheTemporaryFolder) {
           << std::string(command.begin(), command.end()) << " " << label;
     }
     EXPECT_EQ(ReadBytes(Native("out/sub/b.txt")), SampleText(200'000)) << label;
+  }
+}
+
+TEST_F(ToolOnWindowsTest, ARestoreWritesTheFirstOfTwoEntriesThatDifferOnlyInCase) {
+  WriteArchive("twins", {FileRecord(u"A.txt", "first"), FileRecord(u"x", "first x", u"Sub\\"),
+                         FileRecord(u"a.txt", "later"), FileRecord(u"x", "later x", u"sub\\")});
+  const ToolRun run = Run(L"restore twins.pak.bz2 out");
+  EXPECT_EQ(run.exitCode, 2u) << run.output;
+  EXPECT_EQ(ReadBytes(Native("out/A.txt")), "first");
+  EXPECT_EQ(ReadBytes(Native("out/Sub/x")), "first x");
+  EXPECT_NE(run.output.find("out\\a.txt: an earlier entry"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("out\\sub\\x: an earlier entry"), std::string::npos) << run.output;
+}
+
+// Each message names the path at fault and the system's reason.
+TEST_F(ToolOnWindowsTest, MessagesNameThePathAndTheSystemsReason) {
+  WriteArchive("odd", {FileRecord(u"trailing.", "x"), FileRecord(u"NUL", "x"),
+                       FileRecord(u"fine.txt", "kept")});
+  ToolRun run = Run(L"restore odd.pak.bz2 out");
+  EXPECT_EQ(run.exitCode, 2u) << run.output;
+  EXPECT_NE(run.output.find("out\\trailing.: cannot be created: name not allowed on Windows"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("out\\NUL: cannot be created: name not allowed on Windows"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBytes(Native("out/fine.txt")), "kept");
+
+  WriteBytes(Native("f.txt"), "original");
+  ASSERT_EQ(Run(L"compress f.txt").exitCode, 0u);
+  run = Run(L"uncompress f.txt.bz2 -o NUL");
+  EXPECT_NE(run.exitCode, 0u);
+  EXPECT_NE(run.output.find("NUL: cannot be created: name not allowed on Windows"),
+            std::string::npos)
+      << run.output;
+
+  // Another program reads the output and lets nobody replace it.
+  const HANDLE holder = ::CreateFileW(Native("f.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  run = Run(L"uncompress -f f.txt.bz2");
+  ::CloseHandle(holder);
+  EXPECT_NE(run.exitCode, 0u);
+  // Windows: "The process cannot access the file because it is being used by
+  // another process"; Wine words it its own way.
+  EXPECT_NE(run.output.find("f.txt: cannot be created: " +
+                            platform::SystemErrorText(ERROR_SHARING_VIOLATION)),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBytes(Native("f.txt")), "original");
+  EXPECT_EQ(TemporaryLeftovers(), std::vector<std::string>{});
+}
+
+// Files are reached by their "\\?\" paths: a temporary folder deeper than
+// 260 characters serves as well as any.
+TEST_F(ToolOnWindowsTest, ATemporaryFolderOfMoreThan260CharactersServes) {
+  std::wstring deep = L"\\\\?\\" + Native("long").wstring();
+  ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(40, L'd');
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+  }
+  const std::wstring folder = deep.substr(4);
+  ASSERT_EQ(Run(L"backup tree day").exitCode, 0u);
+  CScopedTempFolder longTemporary(folder);
+  for (const std::wstring command : {L"list day.pak.bz2 -T 1", L"restore day.pak.bz2 out -T 1"}) {
+    const ToolRun run = Run(command);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW((deep + L"\\*").c_str(), &data);
+    int names = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        ++names;
+      } while (::FindNextFileW(search, &data));
+      ::FindClose(search);
+    }
+    EXPECT_EQ(names, 2) << "only . and .. left";
+  }
+  EXPECT_EQ(ReadBytes(Native("out/a.txt")), "alpha");
+  while (deep.size() > 4 + Native("long").wstring().size()) {
+    ::RemoveDirectoryW(deep.c_str());
+    deep.resize(deep.find_last_of(L'\\'));
   }
 }
 

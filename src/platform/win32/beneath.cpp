@@ -49,13 +49,25 @@ bool IsLevelTheSystemAlters(std::wstring_view level) {
   return level.back() == L'.' || level.back() == L' ' || IsDeviceName(level);
 }
 
-bool CanNameLevels(std::wstring_view relative) {
+unsigned long WhyLevelsCannotBeNamed(std::wstring_view relative) {
   constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
   for (const auto& level : LevelsOf(relative)) {
-    if (IsRefusedLevel(level) || level.size() > kNameMax) return false;
+    if (IsLevelTheSystemAlters(level)) return kErrorNameNotAllowed;
+    if (IsRefusedLevel(level)) return ERROR_INVALID_NAME;
+    if (level.size() > kNameMax) return ERROR_FILENAME_EXCED_RANGE;
   }
-  return true;
+  return 0;
 }
+
+bool IsNameTheSystemAlters(std::u16string_view path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  const std::u16string_view last =
+      separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+  const auto native = ToNativePath(last);
+  return native && IsLevelTheSystemAlters(*native);
+}
+
+bool CanNameLevels(std::wstring_view relative) { return WhyLevelsCannotBeNamed(relative) == 0; }
 
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved) {

@@ -131,16 +131,27 @@ bool CanFlushFileSystem() { return false; }
 // Every file was written through as it was put in place.
 bool FlushFileSystemOf(const std::u16string&) { return true; }
 
-// Asked for its length first: a TEMP of more than 260 characters is as good
-// a folder as any, since files are reached by their "\\?\" paths.
+std::u16string EnvironmentValue(const wchar_t* name) {
+  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::vector<wchar_t> value(size);
+  const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+  return length == 0 || length >= size ? std::u16string() : win32::FromNative(value.data(), length);
+}
+
+// GetTempPathW answers at most 260 characters; a TMP or TEMP beyond that is
+// as good a folder as any, since files are reached by their "\\?\" paths,
+// and is taken from the environment in the order the system takes it.
 std::u16string GetTempFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  for (;;) {
-    const DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0) return {};
-    if (length < buffer.size()) return WithSeparator(win32::FromNative(buffer.data(), length));
-    buffer.resize(length + 1);
+  for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+    const std::u16string value = EnvironmentValue(name);
+    if (value.size() >= MAX_PATH) return WithSeparator(FullPathOf(value));
+    if (!value.empty()) break;
   }
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  return WithSeparator(win32::FromNative(buffer, length));
 }
 
 // GetTempFileName's scheme for a folder: a prefix, four hex digits from a

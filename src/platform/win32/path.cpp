@@ -57,10 +57,13 @@ bool ColonIsPathSyntax() { return true; }
 
 std::u16string ShownPathOf(std::u16string_view path) { return std::u16string(path); }
 
-bool CanNameBeneath(std::u16string_view relative) {
+int WhyNoNameBeneath(std::u16string_view relative) {
   const auto native = win32::ToNativePath(relative);
-  return native && win32::CanNameLevels(*native);
+  if (!native) return ERROR_INVALID_NAME;
+  return static_cast<int>(win32::WhyLevelsCannotBeNamed(*native));
 }
+
+bool CanNameBeneath(std::u16string_view relative) { return WhyNoNameBeneath(relative) == 0; }
 
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/:");

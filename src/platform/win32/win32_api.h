@@ -33,6 +33,11 @@ std::optional<std::wstring> ToFileSystemPath(std::u16string_view path);
 // The library's spelling of such a path: the prefix goes again.
 std::u16string FromFileSystemPath(const std::wstring& native);
 
+// A name the Win32 layer would take for another (a device name, trailing
+// dots or spaces): an error code of the library's own (bit 29 marks codes
+// that are no system's), worded by SystemErrorText.
+constexpr DWORD kErrorNameNotAllowed = 0x20000000 | 0x5650;
+
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace vorpa::platform::win32
