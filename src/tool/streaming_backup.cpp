@@ -72,6 +72,7 @@ BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string
     outcome.reason = Reason::System(archive.LastOpenError());
     return outcome;
   }
+  archive.DropWhenAbandoned();  // a cut archive under the final name looks like a backup
   try {
     outcome.changed = Compress(plan, archive, options.nThreads, events).changed;
     archive.Commit();

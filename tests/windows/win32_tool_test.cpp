@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -197,6 +199,79 @@ TEST_F(ToolOnWindowsTest, ATemporaryFolderOfMoreThan260CharactersServes) {
     ::RemoveDirectoryW(deep.c_str());
     deep.resize(deep.find_last_of(L'\\'));
   }
+}
+
+// A run killed during a restore leaves its private folder in the temporary
+// folder (the system closes its files, nothing removes the folder); the
+// next run removes it, and leaves a live run's folder alone.
+TEST_F(ToolOnWindowsTest, ALaterRunRemovesWhatAKilledRestoreLeftBehind) {
+  WriteBytes(Native("tree/big.txt"), SampleText(20'000'000));
+  ASSERT_EQ(Run(L"backup tree big").exitCode, 0u);
+  for (const wchar_t* threads : {L"-T 1", L"-T 2"}) {
+    const std::wstring options = threads;
+    const std::string label(options.begin(), options.end());
+    std::filesystem::remove_all(Native("out"));
+    const PROCESS_INFORMATION killed = Start(L"restore big.pak.bz2 out " + options);
+    bool bStarted = false;
+    for (int wait = 0; wait < 2000 && !bStarted; ++wait) {
+      bStarted = !std::filesystem::is_empty(Native("tmp"));
+      if (!bStarted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::TerminateProcess(killed.hProcess, 9);
+    Finish(killed);
+    ASSERT_TRUE(bStarted) << label;
+    ASSERT_FALSE(TemporaryLeftovers().empty()) << label << ": the kill left its folder";
+
+    const ToolRun later = Run(L"list big.pak.bz2 " + options);
+    EXPECT_EQ(later.exitCode, 0u) << label << " " << later.output;
+    EXPECT_EQ(TemporaryLeftovers(), std::vector<std::string>{}) << label;
+  }
+}
+
+// A drive with no room for the output: the commands fail, and nothing is
+// left under the final name or beside it. The drive is a small tmpfs that
+// scripts/run-wine-suite.sh maps as VORPA_SMALL_DRIVE.
+TEST_F(ToolOnWindowsTest, OntoAFullDriveNothingIsLeftUnderTheFinalName) {
+  const char* drive = std::getenv("VORPA_SMALL_DRIVE");
+  if (!drive) GTEST_SKIP() << "no small drive mapped";
+  const std::filesystem::path root = std::string(drive) + "\\";
+  std::filesystem::remove_all(root / "full");
+  std::filesystem::create_directory(root / "full");
+  const std::filesystem::path full = root / "full";
+  std::string random(700'000, '\0');
+  std::uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1664525 + 1013904223) >> 24);
+  WriteBytes(full / "r.bin", random);
+  WriteBytes(Native("z.txt"), std::string(2'000'000, 'z'));
+  ASSERT_EQ(Run(L"compress -o " + (full / "z.txt.bz2").wstring() + L" z.txt").exitCode, 0u);
+  WriteBytes(Native("tree/r.bin"), random);
+
+  struct FullCase {
+    const char* label;
+    std::wstring command;
+    const char* finalName;
+  };
+  const FullCase cases[] = {
+      {"compress", L"compress " + (full / "r.bin").wstring(), "r.bin.bz2"},
+      {"uncompress", L"uncompress " + (full / "z.txt.bz2").wstring(), "z.txt"},
+      {"backup", L"backup tree " + (full / "bk").wstring(), "bk.pak.bz2"},
+      {"bzip2_keep", L"-k " + (full / "r.bin").wstring(), "r.bin.bz2"},
+      {"bzip2_decompress_keep", L"-dk " + (full / "z.txt.bz2").wstring(), "z.txt"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(c.command);
+    EXPECT_NE(run.exitCode, 0u) << c.label << " " << run.output;
+    EXPECT_NE(run.output.find(platform::SystemErrorText(ERROR_DISK_FULL)), std::string::npos)
+        << c.label << " " << run.output;
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(full)) {
+      names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r.bin", "z.txt.bz2"})) << c.label;
+  }
+  std::filesystem::remove_all(full);
 }
 
 }  // namespace

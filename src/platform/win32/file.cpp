@@ -87,7 +87,7 @@ void CFile::Release() noexcept {
     ::CloseHandle(NativeHandle(std::exchange(m_hFile, -1)));
     NoteFileClosed();
     try {
-      win32::NoteFileClosedAt(m_strPath);
+      win32::RemoveFoldersFreedBy(m_strPath);
     } catch (...) {  // a folder left for a later run to remove
     }
   }
@@ -258,7 +258,7 @@ void CFile::Close() {
   NoteFileClosed();
   const bool bClosed = ::CloseHandle(handle) != 0;
   const DWORD error = bClosed ? ERROR_WRITE_FAULT : ::GetLastError();
-  win32::NoteFileClosedAt(m_strPath);
+  win32::RemoveFoldersFreedBy(m_strPath);
   if (FileOperationFails(FileOperation::kClose) || !bClosed)
     Raise("close failed", m_strPath, error);
 }

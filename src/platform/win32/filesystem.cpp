@@ -122,6 +122,7 @@ bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& rel
 }
 
 bool RemoveFolder(const std::u16string& path) {
+  win32::ReleaseTemporaryFolder(path);
   const auto native = win32::ToFileSystemPath(path);
   return native && ::RemoveDirectoryW(native->c_str()) != 0;
 }
@@ -162,6 +163,8 @@ std::u16string CreatePrivateTempFolder() {
   if (base.empty()) return {};
   const auto nativeBase = win32::ToFileSystemPath(base);
   if (!nativeBase) return {};
+  // What a killed run left: nobody holds it any more.
+  win32::RemoveAbandonedTemporaryFolders(WithNativeSeparator(*nativeBase), L"vrp????.tmp");
   unsigned seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 0x10000; ++attempt, ++seed) {
     wchar_t name[16];
@@ -174,7 +177,11 @@ std::u16string CreatePrivateTempFolder() {
       error = ::GetLastError();
       return false;
     };
-    if (CreateTemporaryPath(path, TemporaryKind::kFolder, create)) return WithSeparator(path);
+    if (CreateTemporaryPath(path, TemporaryKind::kFolder, create)) {
+      if (win32::HoldTemporaryFolder(path)) return WithSeparator(path);
+      FinishTemporaryPath(path, [] {});  // another run's sweep took it at once
+      continue;
+    }
     if (error != ERROR_ALREADY_EXISTS) return {};
   }
   return {};

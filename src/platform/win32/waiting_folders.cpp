@@ -11,10 +11,24 @@
 namespace vorpa::platform::win32 {
 namespace {
 
+struct HeldFolder {
+  std::u16string folder;  // with a separator at its end
+  HANDLE handle;
+};
+
 struct WaitingFolders {
   std::mutex mutex;
   std::vector<std::u16string> folders;  // each with a separator at its end
+  std::vector<HeldFolder> held;
 };
+
+// A handle that reads the folder and lets others do anything but open it
+// alone: a sweep's exclusive open fails while it is there.
+HANDLE OpenFolder(const std::wstring& native, DWORD share) {
+  return ::CreateFileW(native.c_str(), FILE_LIST_DIRECTORY | (share == 0 ? DELETE : 0), share,
+                       nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
 
 WaitingFolders& Waiting() {
   static WaitingFolders waiting;
@@ -32,9 +46,25 @@ std::u16string ListedSpelling(std::u16string folder) {
   return folder;
 }
 
+}  // namespace
+
+void ReleaseTemporaryFolder(const std::u16string& folder) {
+  WaitingFolders& waiting = Waiting();
+  std::lock_guard lock(waiting.mutex);
+  const std::u16string key = WithSeparator(folder);
+  std::erase_if(waiting.held, [&](const HeldFolder& held) {
+    if (held.folder != key) return false;
+    ::CloseHandle(held.handle);
+    return true;
+  });
+}
+
+namespace {
+
 // Removes what can go now; true when the folder is gone (and off the live
 // list).
 bool TryRemove(const std::u16string& folder) {
+  ReleaseTemporaryFolder(folder);
   backend::RemoveTemporaryPath(folder, TemporaryKind::kFolder);
   if (Exists(folder)) return false;
   FinishTemporaryPath(ListedSpelling(folder), [] {});
@@ -52,13 +82,47 @@ void Wait(const std::u16string& folder) {
 
 }  // namespace
 
+bool HoldTemporaryFolder(const std::u16string& folder) {
+  const auto native = ToFileSystemPath(folder);
+  if (!native) return false;
+  const HANDLE handle = OpenFolder(*native, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  WaitingFolders& waiting = Waiting();
+  std::lock_guard lock(waiting.mutex);
+  try {
+    waiting.held.push_back({WithSeparator(folder), handle});
+  } catch (...) {
+    ::CloseHandle(handle);
+    throw;
+  }
+  return true;
+}
+
+void RemoveAbandonedTemporaryFolders(const std::wstring& folder, const std::wstring& pattern) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW((folder + pattern).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const bool bFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!bFolder) continue;
+    const std::wstring native = folder + data.cFileName;
+    // Alone on it, or a live run holds it (or holds a file open inside).
+    const HANDLE claim = OpenFolder(native, 0);
+    if (claim == INVALID_HANDLE_VALUE) continue;
+    ::CloseHandle(claim);
+    backend::RemoveTemporaryPath(FromFileSystemPath(native), TemporaryKind::kFolder);
+  } while (::FindNextFileW(search, &data));
+  ::FindClose(search);
+}
+
 void RemoveTemporaryFolderWhenFree(const std::u16string& folder) {
   if (!TryRemove(folder)) Wait(folder);
 }
 
 void RemoveTemporaryFolderAfterItsFiles(const std::u16string& folder) { Wait(folder); }
 
-void NoteFileClosedAt(const std::u16string& path) {
+void RemoveFoldersFreedBy(const std::u16string& path) {
   WaitingFolders& waiting = Waiting();
   std::vector<std::u16string> due;
   {
