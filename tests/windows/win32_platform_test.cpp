@@ -90,6 +90,22 @@ TEST_F(Win32PlatformTest, TheReplacingRenameReplacesAFileAndFailsCleanlyOnAProte
       << "no temporary file left";
 }
 
+// A file another program holds without sharing: the open fails with the
+// system's own reason, never as an empty file. (Wine does not enforce
+// byte-range locks on reads, so a locked range cannot be shown here.)
+TEST_F(Win32PlatformTest, AFileHeldWithoutSharingFailsItsOpenWithTheSystemsReason) {
+  WriteBytes(Native("held"), "contents");
+  const std::u16string heldPath = Path("held");
+  const HANDLE holder =
+      ::CreateFileW(reinterpret_cast<const wchar_t*>(heldPath.c_str()),
+                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CFile reader;
+  EXPECT_FALSE(reader.OpenForReading(heldPath, ShareMode::kRead));
+  EXPECT_EQ(reader.LastOpenError(), ERROR_SHARING_VIOLATION);
+  ::CloseHandle(holder);
+}
+
 TEST_F(Win32PlatformTest, TheTemporaryFolderIsGetTempPathWsAnswer) {
   wchar_t buffer[MAX_PATH + 1] = {};
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);

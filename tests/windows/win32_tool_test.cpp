@@ -147,8 +147,12 @@ TEST_F(ToolOnWindowsTest, MessagesNameThePathAndTheSystemsReason) {
   ASSERT_EQ(Run(L"compress f.txt").exitCode, 0u);
   run = Run(L"uncompress f.txt.bz2 -o NUL");
   EXPECT_NE(run.exitCode, 0u);
-  EXPECT_NE(run.output.find("NUL: cannot be created: name not allowed on Windows"),
-            std::string::npos)
+  EXPECT_NE(run.output.find("vorpa: NUL: name not allowed on Windows"), std::string::npos)
+      << run.output;
+
+  run = Run(L"backup tree NUL");
+  EXPECT_NE(run.exitCode, 0u);
+  EXPECT_NE(run.output.find("NUL.pak.bz2: name not allowed on Windows"), std::string::npos)
       << run.output;
 
   // Another program reads the output and lets nobody replace it.

@@ -59,14 +59,6 @@ unsigned long WhyLevelsCannotBeNamed(std::wstring_view relative) {
   return 0;
 }
 
-bool IsNameTheSystemAlters(std::u16string_view path) {
-  const std::size_t separator = path.find_last_of(u"\\/");
-  const std::u16string_view last =
-      separator == std::u16string_view::npos ? path : path.substr(separator + 1);
-  const auto native = ToNativePath(last);
-  return native && IsLevelTheSystemAlters(*native);
-}
-
 bool CanNameLevels(std::wstring_view relative) { return WhyLevelsCannotBeNamed(relative) == 0; }
 
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,

@@ -21,10 +21,6 @@ unsigned long WhyLevelsCannotBeNamed(std::wstring_view relative);
 // ".." are levels of their own, not altered ones.
 bool IsLevelTheSystemAlters(std::wstring_view level);
 
-// Whether the last level of `path` is one the system alters: a file of that
-// name is reached only by the "\\?\" form, and so is never made by us.
-bool IsNameTheSystemAlters(std::u16string_view path);
-
 // The full native path of `relative` inside `folder`. False when a level is
 // refused, when a level above the last is missing or not a folder, or when
 // the last exists as a reparse point.

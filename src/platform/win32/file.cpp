@@ -115,11 +115,6 @@ bool CFile::OpenForReading(const std::u16string& path, ShareMode share) {
 }
 
 bool CFile::CreateForWriting(const std::u16string& path, ShareMode share) {
-  if (win32::IsNameTheSystemAlters(path)) {
-    Release();
-    m_nLastOpenError = static_cast<int>(win32::kErrorNameNotAllowed);
-    return false;
-  }
   // CREATE_ALWAYS checks the sharing of every open handle before it
   // truncates: a file that is being read stays whole.
   return FileBackend::OpenPath(*this, path, {GENERIC_WRITE, CREATE_ALWAYS, 0, share});

@@ -96,10 +96,6 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
     m_nLastOpenError = ERROR_INVALID_NAME;
     return false;
   }
-  if (win32::IsNameTheSystemAlters(path)) {
-    m_nLastOpenError = static_cast<int>(win32::kErrorNameNotAllowed);
-    return false;
-  }
   if (FileOperationFails(FileOperation::kOpen)) {
     m_nLastOpenError = ERROR_GEN_FAILURE;
     return false;
