@@ -7,13 +7,14 @@
 #include "platform/path.h"
 #include "platform/temporary_paths.h"
 #include "platform/win32/win32_api.h"
+#include "platform/win32/win32_handle.h"
 
 namespace vorpa::platform::win32 {
 namespace {
 
 struct HeldFolder {
   std::u16string folder;  // with a separator at its end
-  HANDLE handle;
+  CKernelHandle handle;
 };
 
 struct WaitingFolders {
@@ -52,11 +53,7 @@ void ReleaseTemporaryFolder(const std::u16string& folder) {
   WaitingFolders& waiting = Waiting();
   std::lock_guard lock(waiting.mutex);
   const std::u16string key = WithSeparator(folder);
-  std::erase_if(waiting.held, [&](const HeldFolder& held) {
-    if (held.folder != key) return false;
-    ::CloseHandle(held.handle);
-    return true;
-  });
+  std::erase_if(waiting.held, [&](const HeldFolder& held) { return held.folder == key; });
 }
 
 namespace {
@@ -85,23 +82,19 @@ void Wait(const std::u16string& folder) {
 bool HoldTemporaryFolder(const std::u16string& folder) {
   const auto native = ToFileSystemPath(folder);
   if (!native) return false;
-  const HANDLE handle = OpenFolder(*native, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  const HANDLE opened = OpenFolder(*native, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  CKernelHandle handle(opened);
   WaitingFolders& waiting = Waiting();
   std::lock_guard lock(waiting.mutex);
-  try {
-    waiting.held.push_back({WithSeparator(folder), handle});
-  } catch (...) {
-    ::CloseHandle(handle);
-    throw;
-  }
+  waiting.held.push_back({WithSeparator(folder), std::move(handle)});
   return true;
 }
 
 void RemoveAbandonedTemporaryFolders(const std::wstring& folder, const std::wstring& pattern) {
   WIN32_FIND_DATAW data{};
-  const HANDLE search = ::FindFirstFileW((folder + pattern).c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const CWin32FindHandle search(::FindFirstFileW((folder + pattern).c_str(), &data));
+  if (!search.IsValid()) return;
   do {
     const bool bFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -112,8 +105,7 @@ void RemoveAbandonedTemporaryFolders(const std::wstring& folder, const std::wstr
     if (claim == INVALID_HANDLE_VALUE) continue;
     ::CloseHandle(claim);
     backend::RemoveTemporaryPath(FromFileSystemPath(native), TemporaryKind::kFolder);
-  } while (::FindNextFileW(search, &data));
-  ::FindClose(search);
+  } while (::FindNextFileW(search.Get(), &data));
 }
 
 void RemoveTemporaryFolderWhenFree(const std::u16string& folder) {
