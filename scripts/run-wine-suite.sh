@@ -10,7 +10,19 @@ export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wineprefix} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=${WINE_LOADER:-/usr/lib/wine/wine64}
 mkdir -p "$WINEPREFIX"
-stop_wine() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+# A full drive for the Windows tool's cases: a small tmpfs as drive S: of
+# this prefix, where we may mount one (as root); without it those cases skip.
+small_drive=$PWD/$build/small-drive
+mkdir -p "$small_drive" "$WINEPREFIX/dosdevices"
+if mountpoint -q "$small_drive" || mount -t tmpfs -o size=1m tmpfs "$small_drive" 2>/dev/null; then
+  ln -sfn "$small_drive" "$WINEPREFIX/dosdevices/s:"
+  export VORPA_SMALL_DRIVE='S:'
+fi
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  if mountpoint -q "$small_drive"; then umount "$small_drive" || true; fi
+}
 trap stop_wine EXIT
 wineserver -p || true  # an already running server of this prefix serves as well
 timeout 300 "$wine" wineboot </dev/null >/dev/null 2>&1

@@ -12,6 +12,8 @@
 #include "cli/console.h"
 #include "cli/pipeline_feeds.h"
 #include "platform/filesystem.h"
+#include "platform/path.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "platform/whole_file.h"
 #include "progress/progress_dlg.h"
@@ -119,6 +121,9 @@ int RunBackup(const CommandLine& line) {
   }
   if (!status.bIsFolder) return Refuse(line, folderText, "cannot be backed up: not a folder");
   const std::u16string archive = tool::BackupArchiveOf(trimmed, *target);
+  if (const int why = platform::WhyNoNameBeneath(platform::FileNameOf(archive)); why != 0) {
+    return Refuse(line, Shown(archive), platform::SystemErrorText(why));
+  }
   if (!line.bForce && !line.bDryRun && platform::GetFileStatus(archive, status)) {
     return Refuse(line, Shown(archive), "exists; not replaced (-f to replace it)");
   }

@@ -133,6 +133,10 @@ std::string EntryFailureText(const tool::EntryFailure& failure) {
       return Line(failure.strPath,
                   "cannot be written: " + platform::SystemErrorText(failure.nOsError));
     case Cause::kNotInArchive: return Line(failure.strPath, "not found in the archive");
+    case Cause::kSameFile:
+      return Line(failure.strPath,
+                  "an earlier entry's path differs only in case, which names the same file "
+                  "here; not written");
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include "cli/progress_words.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/path.h"
 #include "platform/standard_output.h"
 #include "platform/system.h"
 #include "platform/terminal.h"
@@ -40,6 +41,7 @@ int StatusOf(bool bCompress, const tool::EngineFailure& failure) {
   using Step = tool::EngineFailure::Step;
   const bool bEngine = failure.reason.kind == tool::Reason::Kind::kEngine;
   switch (failure.step) {
+    case Step::kCreating:
     case Step::kWriting: return kEnvironment;
     case Step::kCompressing: return bEngine ? kInternal : kEnvironment;
     case Step::kDecompressing: return bEngine ? kCorruptInput : kEnvironment;
@@ -154,6 +156,11 @@ class CBzip2Face {
     if (bToFile) {
       operation.bExplicitTarget = true;
       operation.strTarget = IsCompress() ? *path + u".bz2" : DecompressedTarget(*path, operand);
+    }
+    if (const int why =
+            bToFile ? platform::WhyNoNameBeneath(platform::FileNameOf(operation.strTarget)) : 0;
+        why != 0) {
+      return Fail(kEnvironment, Shown(operation.strTarget), platform::SystemErrorText(why));
     }
     if (bToFile && !m_line.bForce && platform::GetFileStatus(operation.strTarget, status)) {
       return Fail(kEnvironment, Shown(operation.strTarget),

@@ -5,6 +5,7 @@
 #include "cli/backup_messages.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
+#include "platform/path.h"
 #include "platform/system.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
@@ -16,6 +17,13 @@ constexpr std::u16string_view kEnding = u".bz2";
 
 FileDecision Refuse(const std::u16string& path, const std::string& reason) {
   return {{}, Shown(path) + ": " + reason};
+}
+
+// Empty when the system can give an output file the name of `path` (on
+// Windows: no device name such as NUL, no trailing dot or space).
+std::string NameRefusal(const std::u16string& path) {
+  const int why = platform::WhyNoNameBeneath(platform::FileNameOf(path));
+  return why == 0 ? std::string() : platform::SystemErrorText(why);
 }
 
 // Empty when `source` opens (and, for `bMagic`, starts as a bzip2 stream does).
@@ -49,6 +57,11 @@ FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& sou
       return {{}, "standard input: is a terminal; compressed data is not read from there"};
     }
     FileDecision decision{platform::Utf8ToUtf16Lossy(line.output), {}, line.bStdout, true};
+    if (!line.output.empty()) {
+      if (std::string why = NameRefusal(decision.target); !why.empty()) {
+        return Refuse(decision.target, why);
+      }
+    }
     if (!line.bForce && !line.output.empty()) {
       platform::FileStatus status;
       if (platform::GetFileStatus(decision.target, status)) {
@@ -82,6 +95,7 @@ FileDecision DecideFileOutput(const CommandLine& line, const std::u16string& sou
       return Refuse(source, "the name does not end in .bz2; name the output with -o NAME");
     }
   }
+  if (std::string why = NameRefusal(target); !why.empty()) return Refuse(target, why);
   platform::FileStatus status;
   if (!line.bForce && platform::GetFileStatus(target, status)) {
     return Refuse(target, "exists; not replaced (-f to replace it)");

@@ -47,6 +47,7 @@ std::string EngineFailureText(const tool::EngineFailure& failure) {
   using Step = tool::EngineFailure::Step;
   const std::string reason = ReasonText(failure.reason);
   switch (failure.step) {
+    case Step::kCreating: return "cannot be created: " + reason;
     case Step::kWriting: return "cannot be written: " + reason;
     case Step::kCompressing: return "compressing failed: " + reason;
     case Step::kDecompressing: return "decompressing failed: " + reason;

@@ -55,6 +55,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   if (!job.bKeepPartial) target.DropWhenAbandoned();
   if (job.bOnlyWhereFree) target.PlaceOnlyWhereFree();
   if (path.empty() || !target.Create(path, ShareMode::kReadWrite)) {
+    if (job.pTargetOpenError && !path.empty()) *job.pTargetOpenError = target.LastOpenError();
     NotifyError(codec_texts::kTargetNotOpened);
     return FileJobResult::kTargetNotOpened;
   }

@@ -47,6 +47,8 @@ struct FileJob {
   // True: the target takes its name only while no file has it, to the end
   // (an output refused without -f stays refused).
   bool bOnlyWhereFree = false;
+  // Receives the system's reason when the target cannot be created.
+  int* pTargetOpenError = nullptr;
 };
 
 enum class FileJobResult {

@@ -3,9 +3,11 @@
 #include "interface/pipeline_step.h"
 #include "interface/temporary_package.h"
 #include "package/image_rule.h"
+#include "package/placed_paths.h"
 #include "package/tar_archive.h"
 #include "platform/beneath_folders.h"
 #include "platform/dialog.h"
+#include "platform/name_case.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "progress/progress_dlg.h"
@@ -29,9 +31,10 @@ std::vector<std::u16string> ExtractAll(const CTarArchive& archive, const std::u1
   std::vector<std::u16string> failed;
   // The target is opened once; each entry's folders are resolved beneath it.
   platform::CBeneathFolders folders(platform::WithSeparator(target));
+  CPlacedPaths placed(platform::FolderIgnoresCase(target));
   for (int i = 0; i < archive.GetCount(); ++i) {
     const CTarEntry& entry = archive.GetAt(i);
-    if (!RestoreEntry(entry, folders)) {
+    if (!placed.Claim(entry.GetFolder(), entry.GetName()) || !RestoreEntry(entry, folders)) {
       failed.push_back(entry.GetName());
       platform::ErrorBeep();
     }

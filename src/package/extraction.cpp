@@ -26,7 +26,17 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
                            int& osError) {
   osError = 0;
   const auto relative = PlacedPathOf(request.name, request.folder);
-  if (!relative) return ExtractRefusal::kOutside;
+  if (!relative) {
+    if (CheckPlacement(request.name, request.folder, platform::ColonIsPathSyntax()) !=
+        Placement::kInside) {
+      return ExtractRefusal::kOutside;
+    }
+    // Inside by its spelling, but no name this system can give a file.
+    osError = platform::WhyNoNameBeneath(
+        (request.folder.empty() ? request.folder : platform::WithSeparator(request.folder)) +
+        request.name);
+    return ExtractRefusal::kNotCreated;
+  }
   std::optional<platform::CBeneathFolders> own;
   platform::CBeneathFolders& folders =
       request.pFolders ? *request.pFolders : own.emplace(platform::WithSeparator(request.target));

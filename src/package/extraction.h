@@ -43,7 +43,8 @@ enum class ExtractRefusal { kNone, kOutside, kNotCreated };
 
 // Writes the file beside its path and renames it over the path whole, then
 // sends WM_TAR_FILE_EXTRACTED with its full path. A refusal (the file would
-// not lie inside the target, or cannot be created; `osError` says why) is
+// not lie inside the target, or cannot be created, a name this system cannot
+// give among them; `osError` says why) is
 // returned and sends nothing; a failure to write, flush or put it in place
 // raises CFileException and leaves the path as it was.
 ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& write,

@@ -30,6 +30,10 @@ bool ColonIsPathSyntax();
 // level the system would silently change (trailing dots or spaces, device
 // names). What the confined open refuses by spelling alone.
 bool CanNameBeneath(std::u16string_view relative);
+// Why CanNameBeneath refuses `relative`, as an OS error code (Windows: a
+// code of the library's own for a level the system would change, worded
+// "name not allowed on Windows"); 0 when it does not.
+int WhyNoNameBeneath(std::u16string_view relative);
 
 // The text after the last separator (on Windows also after a colon); the whole
 // path when it holds none. The codec, the entry and the pipelines all use this.

@@ -65,6 +65,14 @@ bool Guarded(const Guard& guard, Work work) {
   return false;
 }
 
+// A target the system refused to create is named with the system's reason
+// (held by another program, a name Windows does not allow), not only told.
+void NameTargetNotCreated(FileJobResult result, int targetError, const Guard& guard) {
+  if (result != FileJobResult::kTargetNotOpened || targetError == 0 || !guard.named) return;
+  *guard.named =
+      EngineFailure{guard.target, EngineFailure::Step::kCreating, Reason::System(targetError)};
+}
+
 // The job for `source` (a path, or standard input) into `target`: standard
 // output, or a file that gets the source's times and mode before it takes
 // its name. The source is opened once: a pipe has no second reading.
@@ -142,9 +150,13 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
   const Guard guard{codec_texts::kCompressFailed, failure, source,
                     TargetNameOf(target, CBZip2Codec::CompressTargetOf(source, std::nullopt)),
                     EngineFailure::Step::kCompressing};
+  int targetError = 0;
+  ends.job.pTargetOpenError = &targetError;
   return Guarded(guard, [&] {
     CParallelCompressEngine engine(threads, feed, settings.level);
-    return RunFileJob(ends.job, engine) == FileJobResult::kDone;
+    const FileJobResult result = RunFileJob(ends.job, engine);
+    NameTargetNotCreated(result, targetError, guard);
+    return result == FileJobResult::kDone;
   });
 }
 
@@ -169,10 +181,13 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
       CBZip2Codec::DecompressTargetOf(platform::FullPathOf(source), folder);
   const Guard guard{codec_texts::kDecompressFailed, failure, source, TargetNameOf(target, derived),
                     EngineFailure::Step::kDecompressing};
+  int targetError = 0;
+  ends.job.pTargetOpenError = &targetError;
   return Guarded(guard, [&] {
     CParallelDecompressEngine engine(decoder, feed);
     if (settings.bTestOnly || settings.bBzip2Verdict) engine.JudgeAsTheBzip2Tool();
     const FileJobResult result = RunFileJob(ends.job, engine);
+    NameTargetNotCreated(result, targetError, guard);
     if (settings.pTrailingGarbage) *settings.pTrailingGarbage = engine.FoundTrailingGarbage();
     if (result == FileJobResult::kDone) return true;
     // Beyond the engine's limits the library's decoder decides, from the

@@ -6,7 +6,9 @@
 #include "package/extraction.h"
 #include "package/image_rule.h"
 #include "package/package_reader.h"
+#include "package/placed_paths.h"
 #include "platform/filesystem.h"
+#include "platform/name_case.h"
 #include "platform/path.h"
 #include "tool/package_file.h"
 #include "tool/stored_times.h"
@@ -62,6 +64,7 @@ void ExtractAll(CFile& package, const std::u16string& target,
   CRestoreSelection selection(options.choice);
   const std::uint64_t packageSize = package.GetLength();
   platform::CBeneathFolders folders(platform::WithSeparator(target));
+  CPlacedPaths placed(platform::FolderIgnoresCase(target));
   while (reader.HasNext()) {
     const EntryRecord head = reader.NextHead();
     const std::u16string path = EntryPath(target, head);
@@ -71,7 +74,10 @@ void ExtractAll(CFile& package, const std::u16string& target,
       continue;
     }
     const std::uint64_t end = reader.ContentsOffset() + reader.ContentsLeft();
-    auto failure = RestoreEntry(reader, head, package, target, path, folders, options.bApplyTimes);
+    auto failure =
+        placed.Claim(head.strFolder, head.strName)
+            ? RestoreEntry(reader, head, package, target, path, folders, options.bApplyTimes)
+            : EntryFailure{path, Cause::kSameFile};
     events.Placed(path, fate, !failure);
     if (failure) {
       outcome.failed.push_back(std::move(*failure));

@@ -51,7 +51,9 @@ enum class RestoreStatus {
 };
 
 struct EntryFailure {
-  enum class Cause { kOutside, kNotCreated, kNotWritten, kNotInArchive };
+  // kSameFile: an earlier entry's path names the same file there (the
+  // target ignores case), and that entry stays.
+  enum class Cause { kOutside, kNotCreated, kNotWritten, kNotInArchive, kSameFile };
   std::u16string strPath;  // where it would have been written; a member as given
   Cause cause;
   int nOsError = 0;  // kNotCreated, kNotWritten

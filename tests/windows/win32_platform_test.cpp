@@ -70,17 +70,42 @@ TEST_F(Win32PlatformTest, TheReplacingRenameReplacesAFileAndFailsCleanlyOnAProte
   ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(Native("read-only")), "kept");
 
+  // A holder that lets writers in but not a rename over the file: refused
+  // before anything is written when it is there first, at the rename when
+  // it comes later.
   WriteBytes(Native("held"), "kept");
-  const HANDLE holder = OpenWithTheApi(Path("held"), GENERIC_READ);  // no FILE_SHARE_DELETE
+  HANDLE holder = OpenWithTheApi(Path("held"), GENERIC_READ);  // no FILE_SHARE_DELETE
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CReplacingFile early;
+  EXPECT_FALSE(early.Create(Path("held"), ShareMode::kReadWrite));
+  EXPECT_EQ(early.LastOpenError(), ERROR_SHARING_VIOLATION);
+  ::CloseHandle(holder);
   CReplacingFile late;
-  ASSERT_TRUE(late.Create(Path("held"), ShareMode::kReadWrite)) << "the holder lets writers in";
+  ASSERT_TRUE(late.Create(Path("held"), ShareMode::kReadWrite));
+  holder = OpenWithTheApi(Path("held"), GENERIC_READ);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   late.Write("new", 3);
-  EXPECT_THROW(late.Commit(), CFileException) << "but not a rename over it";
+  EXPECT_THROW(late.Commit(), CFileException) << "the holder keeps its file";
   ::CloseHandle(holder);
   EXPECT_EQ(ReadBytes(Native("held")), "kept");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 3)
       << "no temporary file left";
+}
+
+// A file another program holds without sharing: the open fails with the
+// system's own reason, never as an empty file. (Wine does not enforce
+// byte-range locks on reads, so a locked range cannot be shown here.)
+TEST_F(Win32PlatformTest, AFileHeldWithoutSharingFailsItsOpenWithTheSystemsReason) {
+  WriteBytes(Native("held"), "contents");
+  const std::u16string heldPath = Path("held");
+  const HANDLE holder =
+      ::CreateFileW(reinterpret_cast<const wchar_t*>(heldPath.c_str()),
+                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  CFile reader;
+  EXPECT_FALSE(reader.OpenForReading(heldPath, ShareMode::kRead));
+  EXPECT_EQ(reader.LastOpenError(), ERROR_SHARING_VIOLATION);
+  ::CloseHandle(holder);
 }
 
 TEST_F(Win32PlatformTest, TheTemporaryFolderIsGetTempPathWsAnswer) {

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <vector>
 
 #include "platform/path.h"
@@ -57,17 +59,19 @@ std::u16string ShownPathOf(std::u16string_view path) {
   return shown;
 }
 
-bool CanNameBeneath(std::u16string_view relative) {
+int WhyNoNameBeneath(std::u16string_view relative) {
   constexpr std::size_t kNameMax = 255;  // bytes of one level on Linux file systems
   const auto native = posix::ToNativePath(relative);
-  if (!native) return false;
+  if (!native) return EILSEQ;
   std::size_t level = 0;
   for (char c : *native) {
     level = c == '/' ? 0 : level + 1;
-    if (level > kNameMax) return false;
+    if (level > kNameMax) return ENAMETOOLONG;
   }
-  return true;
+  return 0;
 }
+
+bool CanNameBeneath(std::u16string_view relative) { return WhyNoNameBeneath(relative) == 0; }
 
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/");

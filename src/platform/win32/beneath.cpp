@@ -27,7 +27,7 @@ bool IsDeviceName(std::wstring_view level) {
 // itself, "a." names "a"): such a level would silently be another one.
 bool IsRefusedLevel(std::wstring_view level) {
   return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos ||
-         level.back() == L'.' || level.back() == L' ' || IsDeviceName(level);
+         IsLevelTheSystemAlters(level);
 }
 
 std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
@@ -52,17 +52,26 @@ bool IsLinkAt(const std::wstring& native) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(data.dwReserved0);
 }
 
-bool CanNameLevels(std::wstring_view relative) {
+bool IsLevelTheSystemAlters(std::wstring_view level) {
+  if (level.empty() || level == L"." || level == L"..") return false;
+  return level.back() == L'.' || level.back() == L' ' || IsDeviceName(level);
+}
+
+unsigned long WhyLevelsCannotBeNamed(std::wstring_view relative) {
   constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
   for (const auto& level : LevelsOf(relative)) {
-    if (IsRefusedLevel(level) || level.size() > kNameMax) return false;
+    if (IsLevelTheSystemAlters(level)) return kErrorNameNotAllowed;
+    if (IsRefusedLevel(level)) return ERROR_INVALID_NAME;
+    if (level.size() > kNameMax) return ERROR_FILENAME_EXCED_RANGE;
   }
-  return true;
+  return 0;
 }
+
+bool CanNameLevels(std::wstring_view relative) { return WhyLevelsCannotBeNamed(relative) == 0; }
 
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved) {
-  const auto nativeFolder = ToNativePath(folder);
+  const auto nativeFolder = ToFileSystemPath(folder);
   const auto nativeRelative = ToNativePath(relative);
   if (!nativeFolder || !nativeRelative) return false;
   std::wstring path = *nativeFolder;

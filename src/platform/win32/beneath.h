@@ -24,6 +24,14 @@ bool IsLinkAt(const std::wstring& native);
 // Whether no level of `relative` is refused (see above) or longer than a
 // name may be. Asks no file system.
 bool CanNameLevels(std::wstring_view relative);
+// Why CanNameLevels refuses: kErrorNameNotAllowed, ERROR_FILENAME_EXCED_RANGE
+// or ERROR_INVALID_NAME; 0 when it does not.
+unsigned long WhyLevelsCannotBeNamed(std::wstring_view relative);
+
+// Whether the Win32 layer would take the level `level` for another name:
+// a device name (with any extension) or trailing dots or spaces. "." and
+// ".." are levels of their own, not altered ones.
+bool IsLevelTheSystemAlters(std::wstring_view level);
 
 // The full native path of `relative` inside `folder`. False when a level is
 // refused, when a level above the last is missing or not a folder, or when

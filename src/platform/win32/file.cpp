@@ -12,9 +12,11 @@
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
+#include "platform/temporary_paths.h"
 #include "platform/text.h"
 #include "platform/win32/beneath.h"
 #include "platform/win32/file_backend.h"
+#include "platform/win32/waiting_folders.h"
 #include "platform/win32/win32_api.h"
 
 namespace vorpa::platform {
@@ -74,7 +76,7 @@ struct FileBackend {
 
   static bool OpenPath(CFile& file, const std::u16string& path, const OpenRequest& request) {
     file.Release();
-    const auto native = win32::ToNativePath(path);
+    const auto native = win32::ToFileSystemPath(path);
     if (!native) {
       file.m_nLastOpenError = ERROR_INVALID_NAME;
       return false;
@@ -87,6 +89,10 @@ void CFile::Release() noexcept {
   if (m_hFile != -1) {
     ::CloseHandle(NativeHandle(std::exchange(m_hFile, -1)));
     NoteFileClosed();
+    try {
+      win32::RemoveFoldersFreedBy(m_strPath);
+    } catch (...) {  // a folder left for a later run to remove
+    }
   }
 }
 
@@ -264,15 +270,26 @@ bool CFile::CreateUnnamed(const std::u16string& folder) {
   Release();
   // A name no one else takes, deleted by the system when the handle closes,
   // also when the process is killed.
-  const auto native = win32::ToNativePath(WithSeparator(folder) + NewTemporaryName());
+  const auto native = win32::ToFileSystemPath(WithSeparator(folder) + NewTemporaryName());
   if (!native) {
     m_nLastOpenError = ERROR_INVALID_NAME;
     return false;
   }
-  return FileBackend::Open(
-      *this, *native, FullPathOf(folder),
-      {GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
-       FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, ShareMode::kNone});
+  if (!FileBackend::Open(
+          *this, *native, FullPathOf(folder),
+          {GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
+           FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, ShareMode::kNone})) {
+    return false;
+  }
+  // The name stays until the handle closes, and with it a private folder
+  // that holds it: that folder goes right after.
+  const auto live = LiveTemporaryPaths();
+  const std::u16string listed = FullPathOf(folder);
+  if (std::find(live.begin(), live.end(),
+                listed.substr(0, listed.find_last_not_of(kSeparator) + 1)) != live.end()) {
+    win32::RemoveTemporaryFolderAfterItsFiles(listed);
+  }
+  return true;
 }
 
 void CFile::CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count) {
@@ -302,6 +319,7 @@ void CFile::Close() {
   NoteFileClosed();
   const bool bClosed = ::CloseHandle(handle) != 0;
   const DWORD error = bClosed ? ERROR_WRITE_FAULT : ::GetLastError();
+  win32::RemoveFoldersFreedBy(m_strPath);
   if (FileOperationFails(FileOperation::kClose) || !bClosed)
     Raise("close failed", m_strPath, error);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file_stamp.h"
 #include "platform/win32/win32_api.h"
+#include "platform/win32/win32_handle.h"
 
 namespace vorpa::platform {
 
@@ -28,11 +29,6 @@ FILETIME ToFiletime(const FileTime& time) {
       (time.nSeconds + kSecondsFrom1601To1970) * kTicksPerSecond + time.nNanoseconds / 100);
   return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using CKernelHandle = std::unique_ptr<void, HandleCloser>;
 
 bool SetTimes(HANDLE handle, const FileTimes& times) {
   FILETIME write{};
@@ -65,13 +61,13 @@ bool ApplyFileStamp(const CFile& file, const FileStamp& stamp) {
 }
 
 bool ApplyFileStampTo(const std::u16string& path, const FileStamp& stamp) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (!native) return false;
   const HANDLE opened = ::CreateFileW(native->c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return false;
-  const CKernelHandle handle(opened);
+  const win32::CKernelHandle handle(opened);
   return SetTimes(handle.get(), stamp.times);
 }
 

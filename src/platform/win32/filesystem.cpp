@@ -2,12 +2,14 @@
 #include "platform/filesystem.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/file_faults.h"
 #include "platform/path.h"
 #include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/win32/beneath.h"
+#include "platform/win32/waiting_folders.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_handle.h"
 
@@ -55,6 +57,11 @@ void RemoveTree(const std::wstring& native) {
   ::RemoveDirectoryW(native.c_str());
 }
 
+std::wstring WithNativeSeparator(std::wstring path) {
+  if (path.empty() || !win32::IsSeparator(path.back())) path += L'\\';
+  return path;
+}
+
 }  // namespace
 
 namespace win32 {
@@ -81,7 +88,7 @@ bool StatusOfHandle(void* handle, FileStatus& status) {
 namespace backend {
 
 void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
-  auto native = win32::ToNativePath(path);
+  auto native = win32::ToFileSystemPath(path);
   if (!native) return;
   if (kind == TemporaryKind::kFile) {
     ::DeleteFileW(native->c_str());
@@ -94,12 +101,15 @@ void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
 }  // namespace backend
 
 bool GetFileStatus(const std::u16string& path, FileStatus& status) {
-  auto native = win32::ToNativePath(path);
   // A search would take wildcards as patterns: another file's status.
-  if (!native || native->empty() || native->find_first_of(L"*?") != std::wstring::npos) {
-    return false;
+  if (path.empty() || path.find_first_of(u"*?") != std::u16string::npos) return false;
+  auto native = win32::ToFileSystemPath(path);
+  if (!native) return false;
+  // A drive's root keeps its separator ("C:" alone is the current folder there).
+  while (native->size() > 1 && win32::IsSeparator(native->back()) &&
+         (*native)[native->size() - 2] != L':') {
+    native->pop_back();
   }
-  while (native->size() > 1 && win32::IsSeparator(native->back())) native->pop_back();
   WIN32_FIND_DATAW data{};
   win32::CWin32FindHandle search(::FindFirstFileW(native->c_str(), &data));
   if (search.IsValid()) {
@@ -116,13 +126,13 @@ bool GetFileStatus(const std::u16string& path, FileStatus& status) {
 }
 
 bool RemoveFile(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (FileOperationFails(FileOperation::kRemove)) return false;
   return native && ::DeleteFileW(native->c_str()) != 0;
 }
 
 bool CreateFolder(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   return native && ::CreateDirectoryW(native->c_str(), nullptr) != 0;
 }
 
@@ -133,7 +143,8 @@ bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& rel
 }
 
 bool RemoveFolder(const std::u16string& path) {
-  const auto native = win32::ToNativePath(path);
+  win32::ReleaseTemporaryFolder(path);
+  const auto native = win32::ToFileSystemPath(path);
   return native && ::RemoveDirectoryW(native->c_str()) != 0;
 }
 
@@ -142,7 +153,23 @@ bool CanFlushFileSystem() { return false; }
 // Every file was written through as it was put in place.
 bool FlushFileSystemOf(const std::u16string&) { return true; }
 
+std::u16string EnvironmentValue(const wchar_t* name) {
+  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::vector<wchar_t> value(size);
+  const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+  return length == 0 || length >= size ? std::u16string() : win32::FromNative(value.data(), length);
+}
+
+// GetTempPathW answers at most 260 characters; a TMP or TEMP beyond that is
+// as good a folder as any, since files are reached by their "\\?\" paths,
+// and is taken from the environment in the order the system takes it.
 std::u16string GetTempFolder() {
+  for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+    const std::u16string value = EnvironmentValue(name);
+    if (value.size() >= MAX_PATH) return WithSeparator(FullPathOf(value));
+    if (!value.empty()) break;
+  }
   wchar_t buffer[MAX_PATH + 1] = {};
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) return {};
@@ -155,35 +182,43 @@ std::u16string GetTempFolder() {
 std::u16string CreatePrivateTempFolder() {
   const std::u16string base = GetTempFolder();
   if (base.empty()) return {};
-  const auto nativeBase = win32::ToNativePath(base);
+  const auto nativeBase = win32::ToFileSystemPath(base);
+  if (!nativeBase) return {};
+  // What a killed run left: nobody holds it any more.
+  win32::RemoveAbandonedTemporaryFolders(WithNativeSeparator(*nativeBase), L"vrp????.tmp");
   unsigned seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 0x10000; ++attempt, ++seed) {
     wchar_t name[16];
     ::wsprintfW(name, L"vrp%04X.tmp", seed & 0xFFFF);
-    const std::wstring folder = *nativeBase + name;
-    const std::u16string path = win32::FromNative(folder.c_str(), folder.size());
+    const std::wstring folder = WithNativeSeparator(*nativeBase) + name;
+    const std::u16string path = win32::FromFileSystemPath(folder);
     DWORD error = 0;
     const auto create = [&] {
       if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
       error = ::GetLastError();
       return false;
     };
-    if (CreateTemporaryPath(path, TemporaryKind::kFolder, create)) return WithSeparator(path);
+    if (CreateTemporaryPath(path, TemporaryKind::kFolder, create)) {
+      if (win32::HoldTemporaryFolder(path)) return WithSeparator(path);
+      FinishTemporaryPath(path, [] {});  // another run's sweep took it at once
+      continue;
+    }
     if (error != ERROR_ALREADY_EXISTS) return {};
   }
   return {};
 }
 
+// A file still open inside (a package being read) keeps its name, and so the
+// folder, until it closes: the folder then goes right after it.
 void RemovePrivateTempFolder(const std::u16string& folder) {
-  FinishTemporaryPath(folder,
-                      [&] { backend::RemoveTemporaryPath(folder, TemporaryKind::kFolder); });
+  win32::RemoveTemporaryFolderWhenFree(folder);
 }
 
 std::u16string ReserveTemporaryFile(const std::u16string& folder) {
   const std::u16string base = FullPathOf(folder.empty() ? u".\\" : WithSeparator(folder));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::u16string path = WithSeparator(base) + NewTemporaryName();
-    const auto native = win32::ToNativePath(path);
+    const auto native = win32::ToFileSystemPath(path);
     if (!native) return {};
     DWORD error = 0;
     const auto create = [&] {

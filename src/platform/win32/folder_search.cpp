@@ -35,8 +35,9 @@ CFolderSearch::~CFolderSearch() { Close(); }
 
 bool CFolderSearch::Start(const std::u16string& folder) {
   Close();
-  auto pattern = win32::ToNativePath(folder);
-  if (!pattern || pattern->find_first_of(L"*?") != std::wstring::npos) return false;
+  if (folder.empty() || folder.find_first_of(u"*?") != std::u16string::npos) return false;
+  auto pattern = win32::ToFileSystemPath(folder);
+  if (!pattern) return false;
   if (!pattern->empty() && !win32::IsSeparator(pattern->back())) *pattern += L'\\';
   m_pState->strFolder = *pattern;
   *pattern += L'*';

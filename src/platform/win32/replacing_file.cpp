@@ -49,8 +49,11 @@ DWORD CheckFinal(const std::wstring& native, ShareMode share, bool& bExists) {
   const DWORD shareFlags = share == ShareMode::kNone   ? 0
                            : share == ShareMode::kRead ? FILE_SHARE_READ
                                                        : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const HANDLE probe = ::CreateFileW(native.c_str(), GENERIC_WRITE, shareFlags | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // DELETE too: a program that holds the file without letting its name be
+  // replaced fails the rename at the very end, after all the work.
+  const HANDLE probe =
+      ::CreateFileW(native.c_str(), GENERIC_WRITE | DELETE, shareFlags | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return ::GetLastError();
   ::CloseHandle(probe);
   return 0;
@@ -94,7 +97,7 @@ bool Start(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, const s
 bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
   Abandon();
   m_strPath = FullPathOf(path);
-  const auto native = win32::ToNativePath(path);
+  const auto native = win32::ToFileSystemPath(path);
   if (!native) {
     m_nLastOpenError = ERROR_INVALID_NAME;
     return false;

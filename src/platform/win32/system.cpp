@@ -9,6 +9,9 @@
 namespace vorpa::platform {
 
 std::string SystemErrorText(int osError) {
+  if (static_cast<DWORD>(osError) == win32::kErrorNameNotAllowed) {
+    return "name not allowed on Windows";
+  }
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -25,6 +25,19 @@ inline std::u16string FromNative(const wchar_t* text) {
   return FromNative(text, std::wstring_view(text).size());
 }
 
+// The "\\?\" form of `path`'s full path, which the system takes as it is
+// spelled (no device names, no trimmed dots, no length limit of 260); a path
+// already in that form, or naming a device ("\\.\"), is kept. nullopt as
+// for ToNativePath.
+std::optional<std::wstring> ToFileSystemPath(std::u16string_view path);
+// The library's spelling of such a path: the prefix goes again.
+std::u16string FromFileSystemPath(const std::wstring& native);
+
+// A name the Win32 layer would take for another (a device name, trailing
+// dots or spaces): an error code of the library's own (bit 29 marks codes
+// that are no system's), worded by SystemErrorText.
+constexpr DWORD kErrorNameNotAllowed = 0x20000000 | 0x5650;
+
 inline bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace vorpa::platform::win32

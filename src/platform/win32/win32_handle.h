@@ -3,9 +3,16 @@
 
 #include "platform/win32/win32_api.h"
 
+#include <memory>
 #include <utility>
 
 namespace vorpa::platform::win32 {
+
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+// A file, folder or process handle (never INVALID_HANDLE_VALUE: check first).
+using CKernelHandle = std::unique_ptr<void, KernelHandleCloser>;
 
 class CWin32FindHandle {
  public:
