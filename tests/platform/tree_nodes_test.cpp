@@ -1,8 +1,8 @@
 // A Unix tree's nodes as the tool reads and restores them: links are
 // themselves, never what they lead to, and nothing is made or changed
 // outside the target.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
