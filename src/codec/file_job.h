@@ -44,6 +44,9 @@ struct FileJob {
   // False: a failed target file is dropped even where its name was free
   // (the library keeps what was written there, as a write in place would).
   bool bKeepPartial = true;
+  // Receives the system's error when the source or the target does not
+  // open, for a caller that names it.
+  int* pOpenError = nullptr;
 };
 
 enum class FileJobResult {

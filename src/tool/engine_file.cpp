@@ -75,7 +75,21 @@ struct JobEnds {
   std::optional<platform::FileStamp> stamp;
   CStandardOutputSink output;
   CDiscardingSink nothing;
+  int nOpenError = 0;
+  std::u16string strTargetPath;  // the target file's path once it was decided
 };
+
+// The open that failed, with its path and the system's reason.
+void NameOpenFailure(FileJobResult result, const JobEnds& ends, EngineFailure* failure) {
+  if (!failure) return;
+  if (result == FileJobResult::kSourceNotOpened) {
+    *failure = {std::u16string(ends.job.source), EngineFailure::Step::kOpening,
+                Reason::System(ends.nOpenError)};
+  } else if (result == FileJobResult::kTargetNotOpened) {
+    *failure = {ends.strTargetPath, EngineFailure::Step::kCreating,
+                Reason::System(ends.nOpenError)};
+  }
+}
 
 // False, told as a source that does not open, when standard input is the
 // source and cannot be had.
@@ -85,6 +99,7 @@ bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
   ends.job.kind = kind;
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
+  ends.job.pOpenError = &ends.nOpenError;
   if (settings.bStandardInput) {
     if (!ends.standardInput.OpenStandardInput()) {
       NotifyListeners(WM_BZ_ERROR,
@@ -109,8 +124,10 @@ bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
     ends.job.pStream = &ends.output;
     return true;
   }
-  ends.job.target =
-      target.path ? [path = *target.path](const CFile&) { return path; } : std::move(derived);
+  ends.job.target = [&ends, path = target.path, derived = std::move(derived)](const CFile& opened) {
+    ends.strTargetPath = path ? *path : derived(opened);
+    return ends.strTargetPath;
+  };
   ends.job.beforePlacing = [&ends](CFile& file) {
     // As bzip2 does, without failing the output where the system refuses.
     if (ends.stamp) platform::ApplyFileStamp(file, *ends.stamp);
@@ -143,7 +160,9 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
                     EngineFailure::Step::kCompressing};
   return Guarded(guard, [&] {
     CParallelCompressEngine engine(threads, feed, settings.level);
-    return RunFileJob(ends.job, engine) == FileJobResult::kDone;
+    const FileJobResult result = RunFileJob(ends.job, engine);
+    NameOpenFailure(result, ends, failure);
+    return result == FileJobResult::kDone;
   });
 }
 
@@ -172,6 +191,7 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
     CParallelDecompressEngine engine(decoder, feed);
     if (settings.bTestOnly || settings.bBzip2Verdict) engine.JudgeAsTheBzip2Tool();
     const FileJobResult result = RunFileJob(ends.job, engine);
+    NameOpenFailure(result, ends, failure);
     if (settings.pTrailingGarbage) *settings.pTrailingGarbage = engine.FoundTrailingGarbage();
     if (result == FileJobResult::kDone) return true;
     // Beyond the engine's limits the library's decoder decides, from the
