@@ -20,8 +20,6 @@ void Append(std::string& list, const std::string& item) {
 
 }  // namespace
 
-std::string Shown(const std::u16string& path) { return Visible(platform::ShownPathOf(path)); }
-
 std::string LeftOutText(const LeftOutFile& file) {
   std::string reason;
   switch (file.reason) {
@@ -40,19 +38,25 @@ std::string LeftOutText(const LeftOutFile& file) {
       reason = "folder cannot be read; nothing below it is stored";
       break;
   }
-  return "vorpa: " + Shown(file.strPath) + ": " + reason + "\n";
+  return MessageLine(file.strPath, reason);
 }
 
 std::string ChangedText(const ChangedFile& file) {
   if (file.change == ChangedFile::Change::kNotOpened) {
-    return "vorpa: " + Shown(file.strPath) + ": could not be opened any more (stored empty): " +
-           platform::SystemErrorText(file.nOsError) + "\n";
+    return MessageLine(file.strPath, "could not be opened any more (stored empty): " +
+                                         platform::SystemErrorText(file.nOsError));
   }
-  return "vorpa: " + Shown(file.strPath) + ": shrank while it was read; " +
-         std::to_string(file.nMissingBytes) + " missing bytes stored as zeros\n";
+  return MessageLine(file.strPath, "shrank while it was read; " +
+                                       std::to_string(file.nMissingBytes) +
+                                       " missing bytes stored as zeros");
 }
 
-std::string PassedOverSummary(const PassedOverCounts& counts) {
+std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder) {
+  std::string summary;
+  if (counts.nFoldersNotEntered > 0) {
+    summary += MessageLine(folder, Count(counts.nFoldersNotEntered, "sub-folder", "sub-folders") +
+                                       " left out, as --no-recursion asks");
+  }
   std::string list;
   if (counts.nLinksToFolders > 0) {
     Append(list, Count(counts.nLinksToFolders, "link to a folder not entered",
@@ -62,16 +66,12 @@ std::string PassedOverSummary(const PassedOverCounts& counts) {
     Append(list,
            Count(counts.nSpecialFiles, "pipe, socket or device", "pipes, sockets or devices"));
   }
-  if (counts.nFoldersNotEntered > 0) {
-    Append(list, Count(counts.nFoldersNotEntered, "sub-folder left out (no recursion)",
-                       "sub-folders left out (no recursion)"));
-  }
   if (counts.nEmptyFolders > 0) {
     Append(list, Count(counts.nEmptyFolders, "empty folder", "empty folders"));
   }
-  if (list.empty()) return {};
-  return "vorpa: not stored, as the package format cannot hold them: " + list +
-         " (nor file modes and owners)\n";
+  if (list.empty()) return summary;
+  return summary + MessageLine(folder, "not stored, as the package format cannot hold them: " +
+                                           list + " (nor file modes and owners)");
 }
 
 }  // namespace vorpa::cli
@@ -83,7 +83,7 @@ using tool::BackupStatus;
 using tool::RestoreStatus;
 
 std::string Line(const std::u16string& path, const std::string& text) {
-  return "vorpa: " + Shown(path) + ": " + text + "\n";
+  return MessageLine(path, text);
 }
 
 std::string BackupFailure(const tool::BackupOutcome& outcome, const std::u16string& folder,
@@ -164,7 +164,7 @@ std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16strin
                          const std::u16string& archive) {
   std::string report;
   for (const LeftOutFile& file : outcome.leftOut) report += LeftOutText(file);
-  report += PassedOverSummary(outcome.passedOver);
+  report += PassedOverSummary(outcome.passedOver, folder);
   const bool bPlanMade = outcome.status != BackupStatus::kNotWalked;
   if (bPlanMade && outcome.nFiles == 0) {
     report += Line(folder, "warning: no file to store");

@@ -229,8 +229,7 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
       {"restore other.pak.bz2 out", 2},
-      {"restore backup.pak.bz2 ''",
-       2},  // a blank folder would be the root, refused as backup refuses one
+      {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
       {"backup tree", 64},
       {"backup a b c", 64},
       {"restore backup.pak.bz2", 64},
@@ -331,10 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"restore_into_a_folder_below_a_missing_one", kBackedUp, "restore t.pak.bz2 gone/r", 2, {}, {"gone"}, "vorpa: gone/r: cannot be created: "},
         DecisionCase{"restore_into_a_file", "VORPA -q backup tree t && echo x > plain", "restore t.pak.bz2 plain", 2, {{"plain", "x\n"}}, {}, "vorpa: plain: cannot be restored into: not a folder"},
         DecisionCase{"restore_replaces_by_default", kBackedUp, "restore t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
-        DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "notes.txt: exists; left as it is"},
+        DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "", "grep -q 'notes.txt: exists; left as it is' out"},
         DecisionCase{"restore_keeps_newer_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2037-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}},
         DecisionCase{"restore_replaces_older_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
-        DecisionCase{"restore_keeps_a_file_whose_stored_time_is_unknown", kUnknownTimeBackedUp, "restore -v --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}, "notes.txt: the stored time is unknown; left"},
+        DecisionCase{"restore_keeps_a_file_whose_stored_time_is_unknown", kUnknownTimeBackedUp, "restore -v --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}, "", "grep -q 'notes.txt: the stored time is unknown; left' out"},
         // Times and modes: compress and uncompress carry the input's (through the codec at -T 1, the engine above).
         DecisionCase{"compress_keeps_mode_and_times", kStampedInput, "compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},
         DecisionCase{"compress_on_one_thread_keeps_mode_and_times", kStampedInput, "-T 1 compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},

@@ -185,7 +185,7 @@ TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
   ASSERT_EQ(Tool("-q compress " + Quoted("tree/first.txt")), 0);
 
   const Outcome uncompress =
-      RunOnTerminal({"uncompress", "-c", Native("tree/first.txt.bz2").string()});
+      RunOnTerminal({"uncompress", "-f", Native("tree/first.txt.bz2").string()});
   EXPECT_EQ(uncompress.status, 0);
   EXPECT_NE(uncompress.output.find("% decompressing"), std::string::npos) << uncompress.output;
   EXPECT_NE(uncompress.output.find("100% decompressed"), std::string::npos);
@@ -197,6 +197,20 @@ TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
   EXPECT_EQ(restore.output.find("Datei"), std::string::npos)
       << "the library's words stay in its window";
   EXPECT_EQ(restore.output.back(), '\n');
+}
+
+// The data on standard output shares the terminal with the line (as "|
+// head" puts it there): a short job draws no line around it.
+TEST_F(ToolTest, AShortJobWritingTheDataToStandardOutputDrawsNoLine) {
+  WriteBytes(Native("a"), "one\ntwo\nthree\n");
+  ASSERT_EQ(Tool("-q compress " + Quoted("a")), 0);
+  for (const std::vector<std::string>& call :
+       {std::vector<std::string>{"uncompress", "-c", Native("a.bz2").string()},
+        std::vector<std::string>{"-dc", Native("a.bz2").string()}}) {
+    const Outcome outcome = RunOnTerminal(call);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "one\r\ntwo\r\nthree\r\n") << call[0];
+  }
 }
 
 // Where each of `words` first appears in `text`, in turn after the one
