@@ -230,9 +230,12 @@ void CProgressLine::Draw() {
     line += ", ";
     line += item;
   }
-  m_options.sink("\r\x1b[K" + FitColumns(line, width));
-  m_bLineShown = true;
+  line = FitColumns(line, width);
   m_bLastStateDrawn = true;
+  if (m_bLineShown && line == m_strDrawn) return;  // the terminal shows it already
+  m_options.sink("\r\x1b[K" + line);
+  m_strDrawn = std::move(line);
+  m_bLineShown = true;
 }
 
 void CProgressLine::ClearLine() { m_options.sink("\r\x1b[K"); }

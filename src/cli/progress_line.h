@@ -72,6 +72,7 @@ class CProgressLine : public platform::CWindow {
   std::string m_strName;
   std::string m_strText;
   std::string m_strItem;
+  std::string m_strDrawn;            // the line as the terminal shows it, while m_bLineShown
   std::string m_strNotifiedFailure;  // the tool's words for the last WM_BZ_ERROR
   int m_nPercent = 0;
   bool m_bPercentKnown = true;

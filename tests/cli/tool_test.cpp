@@ -213,6 +213,52 @@ TEST_F(ToolTest, AShortJobWritingTheDataToStandardOutputDrawsNoLine) {
   }
 }
 
+// Whether every occurrence of `text` in `output` starts a line of the
+// terminal: at the start, after a newline, or after the line was cleared.
+bool StartsLinesOnly(const std::string& output, const std::string& text) {
+  const std::string cleared = "\r\x1b[K";
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + 1)) {
+    const bool bAfterNewline = at == 0 || output[at - 1] == '\n';
+    const bool bAfterClearing =
+        at >= cleared.size() && output.compare(at - cleared.size(), cleared.size(), cleared) == 0;
+    if (!bAfterNewline && !bAfterClearing) return false;
+  }
+  return true;
+}
+
+// Messages and -v's names never continue the progress line: it makes way
+// for them, and a report that follows the work comes after the line has
+// ended with its last state.
+TEST_F(ToolTest, TheProgressLineEndsBeforeAnyMessage) {
+  std::filesystem::create_directories(Native("tree/empty"));
+  WriteBytes(Native("tree/big"), SampleText(8'000'000));
+  WriteBytes(Native("tree/small.txt"), "alpha");
+  ASSERT_EQ(Shell("mkfifo " + Quoted("tree/fifo")), 0);
+  const Outcome backup =
+      RunOnTerminal({"-T", "1", "backup", "-v", Native("tree").string(), Native("day").string()});
+  ASSERT_EQ(backup.status, 0) << backup.output;
+  const std::size_t report = backup.output.find("vorpa: ");
+  ASSERT_NE(report, std::string::npos) << backup.output;
+  EXPECT_TRUE(StartsLinesOnly(backup.output, "vorpa: ")) << backup.output;
+  EXPECT_TRUE(StartsLinesOnly(backup.output, Native("tree/small.txt").string() + "\r\n"))
+      << backup.output;
+  const std::string before = backup.output.substr(0, report);
+  EXPECT_TRUE(before.ends_with("100% compressing: 2 stored, small.txt\r\n") ||
+              before.ends_with("100% compressing: 2 stored, big\r\n"))
+      << before;
+  const std::size_t lastDrawn = before.rfind("\r\x1b[K");
+  const std::string last = before.substr(lastDrawn, before.size() - 2 - lastDrawn);
+  EXPECT_EQ(before.find(last), lastDrawn) << "the last state drawn once";
+
+  const Outcome restore = RunOnTerminal({"-T", "1", "restore", "-v", Native("day.pak.bz2").string(),
+                                         Native("restored").string(), "nothere"});
+  EXPECT_EQ(restore.status, 2) << restore.output;
+  EXPECT_TRUE(StartsLinesOnly(restore.output, "vorpa: nothere: not found in the archive"))
+      << restore.output;
+  EXPECT_TRUE(StartsLinesOnly(restore.output, Native("restored/big").string())) << restore.output;
+}
+
 // Where each of `words` first appears in `text`, in turn after the one
 // before; npos from the first that does not follow.
 std::vector<std::size_t> PositionsInTurn(const std::string& text,
