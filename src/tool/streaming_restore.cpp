@@ -22,7 +22,6 @@ std::optional<EntryFailure> RestoreEntry(CPackageReader& reader, const EntryReco
                                          CFile& package, const std::u16string& target,
                                          const std::u16string& path,
                                          platform::CBeneathFolders& folders, bool bTimes) {
-  if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target)) return std::nullopt;
   int osError = 0;
   const std::uint64_t offset = reader.ContentsOffset();
   const std::uint64_t size = reader.ContentsLeft();
@@ -71,8 +70,12 @@ void ExtractAll(CFile& package, const std::u16string& target,
       continue;
     }
     const std::uint64_t end = reader.ContentsOffset() + reader.ContentsLeft();
-    auto failure = RestoreEntry(reader, head, package, target, path, folders, options.bApplyTimes);
-    events.Placed(path, fate, !failure);
+    // Counted as restored, as the library's restore counts it; told as left.
+    const bool bImageLeft = IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target);
+    auto failure = bImageLeft ? std::nullopt
+                              : RestoreEntry(reader, head, package, target, path, folders,
+                                             options.bApplyTimes);
+    events.Placed(path, bImageLeft ? EntryFate::kKeptImage : fate, !failure && !bImageLeft);
     if (failure) {
       outcome.failed.push_back(std::move(*failure));
     } else {
