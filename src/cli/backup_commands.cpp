@@ -195,7 +195,7 @@ int RunRestore(const CommandLine& line) {
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
   }
-  CRestoreFeed feed(progress, line.bVerbose);
+  CRestoreFeed feed(progress, line.bVerbose, target);
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
   const std::u16string archivePath = platform::Trim(*archive);

@@ -3,6 +3,7 @@
 #include "cli/backup_messages.h"
 #include "cli/console.h"
 #include "cli/progress_words.h"
+#include "platform/path.h"
 
 namespace vorpa::cli {
 
@@ -42,8 +43,12 @@ void CRestoreFeed::Placed(const std::u16string& path, tool::EntryFate fate, bool
   const char* why = fate == EntryFate::kKeptExisting      ? ": exists; left as it is"
                     : fate == EntryFate::kKeptNewer       ? ": newer than the stored one; left"
                     : fate == EntryFate::kKeptUnknownTime ? ": the stored time is unknown; left"
-                                                          : "";
-  m_line.Note(Shown(path) + why + "\n", WriteStdout);
+                    : fate == EntryFate::kKeptImage ? ": an image of the same size is there; left"
+                                                    : "";
+  // As tar -v names a member: its path inside the archive.
+  const std::u16string prefix = platform::WithSeparator(m_strTarget);
+  const std::u16string member = path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+  m_line.Note(Shown(member) + why + "\n", WriteStdout);
 }
 
 void CRestoreFeed::Writing(const std::u16string& path, std::uint64_t written, std::uint64_t count,

@@ -252,11 +252,12 @@ TEST_F(ToolTest, TheProgressLineEndsBeforeAnyMessage) {
   EXPECT_EQ(before.find(last), lastDrawn) << "the last state drawn once";
 
   const Outcome restore = RunOnTerminal({"-T", "1", "restore", "-v", Native("day.pak.bz2").string(),
-                                         Native("restored").string(), "nothere"});
+                                         Native("restored").string(), "small.txt", "nothere"});
   EXPECT_EQ(restore.status, 2) << restore.output;
   EXPECT_TRUE(StartsLinesOnly(restore.output, "vorpa: nothere: not found in the archive"))
       << restore.output;
-  EXPECT_TRUE(StartsLinesOnly(restore.output, Native("restored/big").string())) << restore.output;
+  EXPECT_NE(restore.output.find("small.txt\r\n"), std::string::npos) << restore.output;
+  EXPECT_TRUE(StartsLinesOnly(restore.output, "small.txt\r\n")) << restore.output;
 }
 
 // Where each of `words` first appears in `text`, in turn after the one
