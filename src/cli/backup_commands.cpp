@@ -110,15 +110,17 @@ std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
 }
 
 // Why a backup that wrote its archive still fails: the files named above
-// are not in it.
+// are not in it, or not as they are.
 std::string IncompleteText(const tool::BackupOutcome& outcome, const std::string& folder,
                            bool bDryRun) {
-  const std::size_t missing = outcome.leftOut.size() + outcome.changed.size();
-  return MessageLine(
-      folder,
-      std::string(bDryRun ? "the backup would be incomplete: " : "the backup is incomplete: ") +
-          std::to_string(missing) + (missing == 1 ? " file" : " files") +
-          " named above not stored whole (--ignore-failed-read accepts that)");
+  const auto files = [](std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+  };
+  std::string what = bDryRun ? "the backup would be incomplete: " : "the backup is incomplete: ";
+  if (!outcome.leftOut.empty()) what += files(outcome.leftOut.size()) + " left out";
+  if (!outcome.leftOut.empty() && !outcome.changed.empty()) what += ", ";
+  if (!outcome.changed.empty()) what += files(outcome.changed.size()) + " changed as it was read";
+  return MessageLine(folder, what + " (--ignore-failed-read accepts that)");
 }
 
 }  // namespace
