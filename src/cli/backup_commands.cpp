@@ -129,7 +129,9 @@ int RunBackup(const CommandLine& line) {
   const std::string folderText = WithoutFinalSlashes(line.operands[0]);
   const auto folder = platform::Utf8ToUtf16(folderText);
   const auto target = platform::Utf8ToUtf16(line.operands[1]);
-  if (!folder || !target) return Refuse(line, folderText, "a path is not valid UTF-8");
+  if (!folder) return Refuse(line, folderText, "cannot be backed up: the name is not valid UTF-8");
+  if (!target)
+    return Refuse(line, line.operands[1], "cannot be created: the name is not valid UTF-8");
   const std::u16string trimmed = platform::Trim(*folder);
   if (trimmed.empty()) return Refuse(line, folderText, "no folder given (the name is blank)");
   platform::FileStatus status;
