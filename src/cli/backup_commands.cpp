@@ -48,8 +48,9 @@ std::optional<std::string> TargetFolderProblem(const std::u16string& folder) {
     if (status.bIsFolder) return std::nullopt;
     return "cannot be restored into: not a folder";
   }
-  if (platform::CreateFolder(folder)) return std::nullopt;
-  return "cannot be created: the folder above it is missing or not writable";
+  int osError = 0;
+  if (platform::CreateFolder(folder, osError)) return std::nullopt;
+  return "cannot be created: " + platform::SystemErrorText(osError);
 }
 
 // A shell's completion ends a folder with "/", which the backup export

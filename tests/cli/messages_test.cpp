@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One line for one failure.
         MessageCase{"restore_of_a_missing_archive", "true", "restore nonexist.pak.bz2 r", "vorpa: nonexist.pak.bz2: cannot be opened: No such file or directory\n"},
         MessageCase{"backup_below_a_missing_folder", "true", "backup tree nodir/z", "vorpa: nodir/z.pak.bz2: cannot be created: No such file or directory\n"},
+        MessageCase{"restore_below_a_missing_folder", "VORPA -q backup tree t", "restore t.pak.bz2 gone/r", "vorpa: gone/r: cannot be created: No such file or directory\n"},
         MessageCase{"restore_of_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r nothere", "vorpa: nothere: not found in the archive\n"},
         // A name the package cannot hold, as it is; the failure it causes, in its own words.
         MessageCase{"name_with_a_backslash", "printf x > 'tree/back\\slash.txt'", "backup tree x", "vorpa: tree/back\\slash.txt: name not representable in a package (not UTF-8, or holding a backslash)\nvorpa: tree: the backup is incomplete: 1 file left out (--ignore-failed-read accepts that)\n"},
