@@ -34,14 +34,14 @@ _vorpa() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="compress uncompress backup restore list verify test"
-  local common="-T --threads -v --verbose -q --quiet --no-progress --window -h --help"
-  local command="" bzip2=0 i
+  local commands="compress uncompress backup restore list verify test help"
+  local common="-T --threads -v --verbose -q --quiet --no-progress -h --help"
+  local command="" command_at=0 bzip2=0 i
   [[ ${words[0]##*/} == vb* ]] && bzip2=1
   for ((i = 1; i < cword && !bzip2; i++)); do
     case ${words[i]} in
-      compress | uncompress | backup | restore | list | verify | test)
-        command=${words[i]}
+      compress | uncompress | backup | restore | list | verify | test | help)
+        command=${words[i]} command_at=$i
         break
         ;;
       -T | --threads | -n) ((i++)) ;;
@@ -77,10 +77,15 @@ _vorpa() {
     # A command word, or bzip2's options and files.
     _vorpa_bzip2 "$cur" vorpa "${words[@]:1:cword-1}"
     if [[ $cur == -* ]]; then
-      COMPREPLY+=($(compgen -W "--no-progress --window" -- "$cur"))
+      COMPREPLY+=($(compgen -W "--no-progress" -- "$cur"))
     else
       COMPREPLY+=($(compgen -W "$commands" -- "$cur"))
     fi
+    return
+  fi
+
+  if [[ $command == help ]]; then
+    [[ $cur == -* ]] || COMPREPLY=($(compgen -W "${commands% help}" -- "$cur"))
     return
   fi
 
@@ -89,9 +94,9 @@ _vorpa() {
     compress | uncompress) options="-f --force -o --output -c --stdout" ;;
     backup)
       options="-f --force --no-recursion -r --recursive --exclude --exclude-from
-        --ignore-failed-read --dry-run -L --dereference"
+        --ignore-failed-read --dry-run -L --dereference --window"
       ;;
-    restore) options="-k --keep-old-files --keep-newer-files --no-times" ;;
+    restore) options="-k --keep-old-files --keep-newer-files --no-times --window" ;;
     list) options="-l --long" ;;
     verify | test) options="" ;;
   esac
@@ -100,20 +105,27 @@ _vorpa() {
     return
   fi
 
-  # The operand's place among the operands so far decides its kind.
-  local operands=0 skip=false
-  for ((i = i + 1; i < cword; i++)); do
-    if $skip; then
+  # The operand's place among the operands so far decides its kind; options
+  # before the command count as well as those after it.
+  local operands=0 skip=false named=false
+  for ((i = 1; i < cword; i++)); do
+    if ((i == command_at)); then
+      continue
+    elif $skip; then
       skip=false
     elif [[ ${words[i]} == @(-T|--threads|-o|--output|--exclude|--exclude-from) ]]; then
+      [[ ${words[i]} == @(-o|--output) ]] && named=true
       skip=true
+    elif [[ ${words[i]} == @(-c|--stdout|--output=*|-[!-]*[co]*) ]]; then
+      named=true
     elif [[ ${words[i]} != -* ]]; then
       operands=$((operands + 1))
     fi
   done
   case $command in
     compress) _filedir ;;
-    uncompress) _filedir '@(bz2|BZ2|tbz2)' ;;
+    # Any case of .bz2, the one ending it takes without -c or -o.
+    uncompress) $named && _filedir || _filedir '@([bB][zZ]2)' ;;
     backup) ((operands == 0)) && _filedir -d || _filedir ;;
     restore | verify)
       if ((operands == 0)); then

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/pipeline_feeds.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -32,17 +33,6 @@ void ShowWindowIfAsked(const CommandLine& line, CProgressDlg& window) {
   if (line.bWindow && !line.bQuiet) window.Create();
 }
 
-// What the line ends with when a restore fails; the outcome's own lines
-// say the rest.
-std::string RestoreFailure(const tool::RestoreOutcome& outcome) {
-  switch (outcome.status) {
-    case tool::RestoreStatus::kRestored: return "at least one file was not written";
-    case tool::RestoreStatus::kNoPackage: return "no valid package";
-    case tool::RestoreStatus::kNotFlushed: return "at least one file was not written";
-    default: return "the archive could not be decompressed";
-  }
-}
-
 // A dry run's plan on standard output: each file to be stored.
 std::string PlanListing(const tool::BackupOutcome& outcome) {
   std::string listing;
@@ -59,8 +49,9 @@ std::optional<std::string> TargetFolderProblem(const std::u16string& folder) {
     if (status.bIsFolder) return std::nullopt;
     return "cannot be restored into: not a folder";
   }
-  if (platform::CreateFolder(folder)) return std::nullopt;
-  return "cannot be created: the folder above it is missing or not writable";
+  int osError = 0;
+  if (platform::CreateFolder(folder, osError)) return std::nullopt;
+  return "cannot be created: " + platform::SystemErrorText(osError);
 }
 
 // A shell's completion ends a folder with "/", which the backup export
@@ -81,6 +72,16 @@ int Refuse(const CommandLine&, const std::string& path, const std::string& reaso
 // A list of patterns is a few lines; more than this is no such list.
 constexpr std::size_t kMaxPatternFileBytes = 16u << 20;
 
+// Why the patterns of `path` cannot be read: the system's reason where it
+// does not open, else its size.
+std::string PatternFileProblem(const std::u16string& path) {
+  platform::CFile file;
+  if (!file.OpenForReading(path, platform::ShareMode::kRead)) {
+    return "the patterns cannot be read: " + platform::SystemErrorText(file.LastOpenError());
+  }
+  return "the patterns cannot be read: more than 16 MiB, or not to its end";
+}
+
 // The --exclude patterns and those of each --exclude-from file, one a line;
 // nullptr when such a file cannot be read (it is named).
 std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
@@ -91,8 +92,12 @@ std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
   for (const std::string& name : line.excludeFiles) {
     const auto path = platform::Utf8ToUtf16(name);
     std::string text;
-    if (!path || !platform::ReadWholeFile(*path, kMaxPatternFileBytes, text)) {
-      Refuse(line, name, "the patterns cannot be read");
+    if (!path) {
+      Refuse(line, name, "the patterns cannot be read: the name is not valid UTF-8");
+      return nullptr;
+    }
+    if (!platform::ReadWholeFile(*path, kMaxPatternFileBytes, text)) {
+      Refuse(line, name, PatternFileProblem(*path));
       return nullptr;
     }
     for (std::size_t start = 0; start < text.size();) {
@@ -106,13 +111,29 @@ std::shared_ptr<const tool::CExclusion> MakeExclusion(const CommandLine& line) {
   return std::make_shared<const tool::CExclusion>(std::move(patterns));
 }
 
+// Why a backup that wrote its archive still fails: the files named above
+// are not in it, or not as they are.
+std::string IncompleteText(const tool::BackupOutcome& outcome, const std::string& folder,
+                           bool bDryRun) {
+  const auto files = [](std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+  };
+  std::string what = bDryRun ? "the backup would be incomplete: " : "the backup is incomplete: ";
+  if (!outcome.leftOut.empty()) what += files(outcome.leftOut.size()) + " left out";
+  if (!outcome.leftOut.empty() && !outcome.changed.empty()) what += ", ";
+  if (!outcome.changed.empty()) what += files(outcome.changed.size()) + " changed as it was read";
+  return MessageLine(folder, what + " (--ignore-failed-read accepts that)");
+}
+
 }  // namespace
 
 int RunBackup(const CommandLine& line) {
   const std::string folderText = WithoutFinalSlashes(line.operands[0]);
   const auto folder = platform::Utf8ToUtf16(folderText);
   const auto target = platform::Utf8ToUtf16(line.operands[1]);
-  if (!folder || !target) return Refuse(line, folderText, "a path is not valid UTF-8");
+  if (!folder) return Refuse(line, folderText, "cannot be backed up: the name is not valid UTF-8");
+  if (!target)
+    return Refuse(line, line.operands[1], "cannot be created: the name is not valid UTF-8");
   const std::u16string trimmed = platform::Trim(*folder);
   if (trimmed.empty()) return Refuse(line, folderText, "no folder given (the name is blank)");
   platform::FileStatus status;
@@ -150,10 +171,12 @@ int RunBackup(const CommandLine& line) {
   const bool bWritten = outcome.status == tool::BackupStatus::kWritten ||
                         outcome.status == tool::BackupStatus::kPlanned;
   const bool bSucceeded = bWritten && (outcome.IsWhole() || line.bIgnoreFailedRead);
+  std::string report = BackupReport(outcome, trimmed, archive);
+  if (bWritten && !bSucceeded) report += IncompleteText(outcome, folderText, line.bDryRun);
   // -q keeps what a successful backup only warns of; a failed one says why.
-  if (!line.bQuiet || !bSucceeded) progress.Note(BackupReport(outcome, trimmed, archive));
+  progress.End(bSucceeded, report);
+  if (bSucceeded) Tell(line.bQuiet, report);
   if (outcome.status == tool::BackupStatus::kPlanned) WriteStdout(PlanListing(outcome));
-  progress.End(bSucceeded, "the backup is incomplete");
   return bSucceeded ? 0 : kFailed;
 }
 
@@ -164,18 +187,16 @@ int RunRestore(const CommandLine& line) {
   progress.Attach();
   progress.Begin("restore", line.operands[0]);
   if (!archive || !folder) {
-    progress.End(false, "a path is not valid UTF-8");
+    progress.End(false, MessageLine(archive ? line.operands[1] : line.operands[0],
+                                    "cannot be opened: the name is not valid UTF-8"));
     return kFailed;
   }
-  // The export would take a blank folder as the root of the drive.
+  // A blank folder is refused as a usage error before; the export would
+  // take it as the root of the drive.
   const std::u16string target = platform::Trim(*folder);
-  if (target.empty()) {
-    progress.End(false, "the folder to restore into is empty");
-    return kFailed;
-  }
   if (const auto problem = TargetFolderProblem(target)) {
-    progress.End(false, "");
-    return Refuse(line, Shown(target), *problem);
+    progress.End(false, MessageLine(target, *problem));
+    return kFailed;
   }
   tool::StreamingRestoreOptions options;
   options.bApplyTimes = !line.bNoTimes;
@@ -185,13 +206,12 @@ int RunRestore(const CommandLine& line) {
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
   }
-  CRestoreFeed feed(progress, line.bVerbose);
+  CRestoreFeed feed(progress, line.bVerbose, target);
   CProgressDlg window;
   ShowWindowIfAsked(line, window);
   const std::u16string archivePath = platform::Trim(*archive);
   const tool::RestoreOutcome outcome = tool::RestoreStreaming(archivePath, target, options, feed);
-  progress.Note(RestoreReport(outcome, archivePath, target));
-  progress.End(outcome.IsWhole(), RestoreFailure(outcome));
+  progress.End(outcome.IsWhole(), RestoreReport(outcome, archivePath, target));
   return outcome.IsWhole() ? 0 : kFailed;
 }
 

@@ -20,8 +20,6 @@ void Append(std::string& list, const std::string& item) {
 
 }  // namespace
 
-std::string Shown(const std::u16string& path) { return Visible(platform::ShownPathOf(path)); }
-
 std::string LeftOutText(const LeftOutFile& file) {
   std::string reason;
   switch (file.reason) {
@@ -43,7 +41,7 @@ std::string LeftOutText(const LeftOutFile& file) {
       reason = "folder cannot be read; nothing below it is stored";
       break;
   }
-  return "vorpa: " + Shown(file.strPath) + ": " + reason + "\n";
+  return MessageLine(file.strPath, reason);
 }
 
 std::string ChangedText(const ChangedFile& file) {
@@ -57,10 +55,15 @@ std::string ChangedText(const ChangedFile& file) {
       break;
     case ChangedFile::Change::kChanged: reason = "changed as we read it"; break;
   }
-  return "vorpa: " + Shown(file.strPath) + ": " + reason + "; left out\n";
+  return MessageLine(file.strPath, reason + "; left out");
 }
 
-std::string PassedOverSummary(const PassedOverCounts& counts) {
+std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder) {
+  std::string summary;
+  if (counts.nFoldersNotEntered > 0) {
+    summary += MessageLine(folder, Count(counts.nFoldersNotEntered, "sub-folder", "sub-folders") +
+                                       " left out, as --no-recursion asks");
+  }
   std::string list;
   if (counts.nLinks > 0) {
     Append(list, Count(counts.nLinks, "symbolic link", "symbolic links"));
@@ -73,16 +76,12 @@ std::string PassedOverSummary(const PassedOverCounts& counts) {
     Append(list,
            Count(counts.nSpecialFiles, "pipe, socket or device", "pipes, sockets or devices"));
   }
-  if (counts.nFoldersNotEntered > 0) {
-    Append(list, Count(counts.nFoldersNotEntered, "sub-folder left out (no recursion)",
-                       "sub-folders left out (no recursion)"));
-  }
   if (counts.nEmptyFolders > 0) {
     Append(list, Count(counts.nEmptyFolders, "empty folder", "empty folders"));
   }
-  if (list.empty()) return {};
-  return "vorpa: not stored, as the package format cannot hold them: " + list +
-         " (nor file modes and owners)\n";
+  if (list.empty()) return summary;
+  return summary + MessageLine(folder, "not stored, as the package format cannot hold them: " +
+                                           list + " (nor file modes and owners)");
 }
 
 }  // namespace vorpa::cli
@@ -94,7 +93,7 @@ using tool::BackupStatus;
 using tool::RestoreStatus;
 
 std::string Line(const std::u16string& path, const std::string& text) {
-  return "vorpa: " + Shown(path) + ": " + text + "\n";
+  return MessageLine(path, text);
 }
 
 std::string BackupFailure(const tool::BackupOutcome& outcome, const std::u16string& folder,
@@ -190,7 +189,7 @@ std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16strin
                          const std::u16string& archive) {
   std::string report;
   for (const LeftOutFile& file : outcome.leftOut) report += LeftOutText(file);
-  report += PassedOverSummary(outcome.passedOver);
+  report += PassedOverSummary(outcome.passedOver, folder);
   const bool bPlanMade = outcome.status != BackupStatus::kNotWalked;
   if (bPlanMade && outcome.nFiles == 0) {
     report += Line(folder, "warning: no file to store");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/shown_text.h"
 #include "package/backup_plan.h"
 #include "package/plan_store.h"
 #include "tool/failure_reason.h"
@@ -15,8 +16,9 @@ namespace vorpa::cli {
 
 std::string LeftOutText(const LeftOutFile& file);
 std::string ChangedText(const ChangedFile& file);
-// Empty when nothing was passed over.
-std::string PassedOverSummary(const PassedOverCounts& counts);
+// Empty when nothing was passed over: the sub-folders --no-recursion left
+// out, and what the format cannot hold, each on a line naming `folder`.
+std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder);
 // The system's, the memory's or the engine's words for `reason`.
 std::string ReasonText(const tool::Reason& reason);
 
@@ -29,9 +31,5 @@ std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16strin
 // Every line a restore's outcome tells: each entry not written, or the failure.
 std::string RestoreReport(const tool::RestoreOutcome& outcome, const std::u16string& archive,
                           const std::u16string& target);
-
-// A path as people read it: the platform's separators, control characters
-// shown as "?".
-std::string Shown(const std::u16string& path);
 
 }  // namespace vorpa::cli

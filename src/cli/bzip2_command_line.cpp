@@ -150,7 +150,9 @@ bool IsToolCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h" || argument == "--version") return true;
     if (argument == "--") return false;  // bzip2's: what follows is files
-    if (argument.size() < 2 || argument[0] != '-') return CommandIndexOf(argument) != kNoCommand;
+    if (argument.size() < 2 || argument[0] != '-') {
+      return argument == kHelpWord || CommandIndexOf(argument) != kNoCommand;
+    }
     if (TakesNext(argument)) ++i;
   }
   return false;

@@ -41,6 +41,7 @@ int StatusOf(bool bCompress, const tool::EngineFailure& failure) {
   using Step = tool::EngineFailure::Step;
   const bool bEngine = failure.reason.kind == tool::Reason::Kind::kEngine;
   switch (failure.step) {
+    case Step::kOpening:
     case Step::kCreating:
     case Step::kWriting: return kEnvironment;
     case Step::kCompressing: return bEngine ? kInternal : kEnvironment;
@@ -78,10 +79,17 @@ std::string OpenRefusal(const std::u16string& path, bool bMagic, int& status) {
   return {};
 }
 
+// Whether the data goes to standard output, which may share the terminal.
+bool WritesStandardOutput(const Bzip2CommandLine& line) {
+  if (line.mode == Bzip2Mode::kTest) return false;
+  return line.bStdout || line.operands.empty() ||
+         std::find(line.operands.begin(), line.operands.end(), "-") != line.operands.end();
+}
+
 class CBzip2Face {
  public:
   explicit CBzip2Face(const Bzip2CommandLine& line)
-      : m_line(line), m_progress(ProgressOptions(line.bQuiet)) {
+      : m_line(line), m_progress(ProgressOptions(line.bQuiet, false, WritesStandardOutput(line))) {
     m_progress.Attach();
   }
 
@@ -221,29 +229,34 @@ class CBzip2Face {
     const bool bNamed = failure.step != tool::EngineFailure::Step::kNone;
     const bool bDone = result == VORPA_OK;
     const char* unnamed = IsCompress() ? "compressing failed" : "decompressing failed";
-    m_progress.End(bDone, bNamed ? "" : unnamed);
-    if (bNamed)
-      WriteStderr("vorpa: " + Shown(failure.strPath) + ": " + EngineFailureText(failure) + "\n");
+    std::string told;
+    if (bNamed) {
+      told = MessageLine(failure.strPath, EngineFailureText(failure));
+    } else if (!m_progress.HasNotifiedFailure()) {
+      told = MessageLine(shown, unnamed);
+    }
+    m_progress.End(bDone, bDone ? "" : told);
     if (!bDone) {
       m_nStatus = std::max(m_nStatus, StatusOf(IsCompress(), failure));
       return false;
     }
     if (notes.bTrailingGarbage) Warn(shown, "bytes after the last bzip2 stream ignored");
     if (m_line.nVerbosity > 0 && !m_line.bQuiet) {
-      WriteStderr(operation.bTestOnly         ? shown + ": ok\n"
-                  : operation.bStandardOutput ? shown + ": " + Done() + "\n"
-                                              : shown + " -> " + Shown(operation.strTarget) + "\n");
+      const std::string name = Visible(shown);
+      WriteStderr(operation.bTestOnly         ? name + ": ok\n"
+                  : operation.bStandardOutput ? name + ": " + Done() + "\n"
+                                              : name + " -> " + Shown(operation.strTarget) + "\n");
     }
     return true;
   }
 
   void Fail(int status, const std::string& name, const std::string& reason) {
-    WriteStderr("vorpa: " + name + ": " + reason + "\n");
+    WriteStderr(MessageLine(name, reason));
     m_nStatus = std::max(m_nStatus, status);
   }
 
   void Warn(const std::string& name, const std::string& text) {
-    if (!m_line.bQuiet) WriteStderr("vorpa: " + name + ": warning: " + text + "\n");
+    if (!m_line.bQuiet) WriteStderr(MessageLine(name, "warning: " + text));
   }
 
   const Bzip2CommandLine& m_line;

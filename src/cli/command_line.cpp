@@ -10,12 +10,13 @@
 
 #include "cli/bzip2_command_line.h"
 #include "cli/command_words.h"
+#include "cli/shown_text.h"
 
 namespace vorpa::cli {
 
 const char kUsage[] =
     "Usage: vorpa COMMAND [OPTIONS] OPERAND...\n"
-    "       vorpa COMMAND --help\n"
+    "       vorpa help [COMMAND]   (or vorpa COMMAND --help)\n"
     "       vorpa [BZIP2-OPTION...] [FILE...]   as bzip2, when no command word comes first\n"
     "\n"
     "Commands:\n"
@@ -29,6 +30,7 @@ const char kUsage[] =
     "  verify ARCHIVE [FOLDER]   read the whole archive; with FOLDER also compare\n"
     "                            every entry with the file there\n"
     "  test FILE...              check that each bzip2 FILE decompresses whole\n"
+    "  help [COMMAND]            show this help, or a command's options\n"
     "\n"
     "Options:\n"
     "  -T, --threads N           bzip2 on N threads (default, or 0: every online processor)\n"
@@ -71,8 +73,8 @@ bool ApplyThreads(const std::string& text, CommandLine& line) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       count > kMaxThreads) {
-    line.error = "invalid thread count '" + text + "' (0 to " + std::to_string(kMaxThreads) +
-                 "; 0: every processor)";
+    line.error = "invalid thread count '" + Visible(text) + "' (0 to " +
+                 std::to_string(kMaxThreads) + "; 0: every processor)";
     return false;
   }
   line.nThreads = count;
@@ -93,9 +95,26 @@ void AddCommonOptions(CLI::App& app, CommandLine& line, Extras& extras) {
   app.add_flag("-v,--verbose", line.bVerbose, "name each file");
   app.add_flag("-q,--quiet", line.bQuiet, "no progress line, no warning and no beep");
   app.add_flag("--no-progress", line.bNoProgress, "no progress line");
-  app.add_flag("--window", line.bWindow, "show the library's window (backup, restore)");
   app.add_flag("--version", extras.bVersion, "show the version and exit");
 }
+
+// The library's window exists for its two package pipelines only.
+void AddWindowOption(CLI::App& app, CommandLine& line) {
+  app.add_flag("--window", line.bWindow, "show the library's window beside the line");
+}
+
+// A command's help: its usage line names its operands.
+class CCommandFormatter final : public CLI::Formatter {
+ public:
+  explicit CCommandFormatter(const CommandWord& word) : m_word(word) { column_width(30); }
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return std::string("Usage: vorpa ") + m_word.name + " [OPTIONS] " + m_word.operandsText + "\n";
+  }
+  std::string make_positionals(const CLI::App*) const override { return {}; }
+
+ private:
+  const CommandWord& m_word;
+};
 
 void AddFileOptions(CLI::App& app, CommandLine& line) {
   app.add_flag("-f,--force", line.bForce, "replace an existing output; take a .bz2 name");
@@ -135,13 +154,19 @@ struct Parsers {
 std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line, Extras& extras) {
   auto app = std::make_unique<CLI::App>(word.summary, std::string("vorpa ") + word.name);
   app->allow_extras();
-  app->get_formatter()->column_width(30);
+  app->formatter(std::make_shared<CCommandFormatter>(word));
   AddCommonOptions(*app, line, extras);
   switch (word.command) {
     case Command::kCompress:
     case Command::kUncompress: AddFileOptions(*app, line); break;
-    case Command::kBackup: AddBackupOptions(*app, line); break;
-    case Command::kRestore: AddRestoreOptions(*app, line); break;
+    case Command::kBackup:
+      AddBackupOptions(*app, line);
+      AddWindowOption(*app, line);
+      break;
+    case Command::kRestore:
+      AddRestoreOptions(*app, line);
+      AddWindowOption(*app, line);
+      break;
     case Command::kList:
       app->add_flag("-l,--long", line.bLong, "the stored times, in local time");
       break;
@@ -186,7 +211,7 @@ bool ExpandLong(std::string& argument, const std::vector<CLI::App*>& apps, std::
   const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
   const std::vector<std::string> matches = LongMatches(apps, name);
   if (matches.size() > 1) {
-    error = "option '--" + name + "' is ambiguous:";
+    error = "option '--" + Visible(name) + "' is ambiguous:";
     for (const auto& match : matches) error += " --" + match;
     return false;
   }
@@ -261,24 +286,57 @@ void ParseWithoutCommand(const std::vector<std::string>& arguments, CommandLine&
   if (line.command == Command::kNone) line.error = "no command given";
 }
 
+std::string UnknownCommandText(const std::string& word);
+
+// "vorpa help": the whole usage; "vorpa help COMMAND": that command's.
+void ParseHelp(const std::vector<std::string>& words, std::size_t at, Parsers& parsers,
+               CommandLine& line) {
+  std::vector<std::string> operands;
+  for (std::size_t i = at + 1; i < words.size(); ++i) {
+    if (!IsOptionWord(words[i])) operands.push_back(words[i]);
+  }
+  if (operands.size() > 1) {
+    line.error = "too many operands: vorpa help [COMMAND]";
+    return;
+  }
+  line.command = Command::kHelp;
+  if (operands.empty()) {
+    line.helpText = std::string(kUsage) + "\n" + kBzip2Usage;
+    return;
+  }
+  const std::size_t index = CommandIndexOf(operands.front());
+  if (index == kNoCommand) {
+    line.command = Command::kNone;
+    line.error = UnknownCommandText(operands.front());
+    return;
+  }
+  line.helpText = parsers.apps[index]->help();
+}
+
 std::string UnknownCommandText(const std::string& word) {
-  std::string text = "unknown command '" + word + "'";
+  std::string text = "unknown command '" + Visible(word) + "'";
   const std::string closest = ClosestCommand(word);
   if (!closest.empty()) text += "; did you mean '" + closest + "'?";
   return text;
 }
 
-// What is left over after parsing: an option of another command, or none.
+// What is left over after parsing: an option of other commands (all of
+// them named), or of none.
 std::string LeftoverText(const std::string& argument, const std::vector<CLI::App*>& apps,
                          const CommandWord& word) {
   const std::string option = argument.substr(0, argument.find('='));
+  std::vector<std::string> owners;
   for (std::size_t i = 0; i < apps.size(); ++i) {
-    if (FindOption({apps[i]}, option)) {
-      return "option '" + option + "' does not apply to " + word.name + " (it is one of " +
-             kCommandWords[i].name + ")";
-    }
+    if (FindOption({apps[i]}, option)) owners.emplace_back(kCommandWords[i].name);
   }
-  return "unknown option '" + option + "'";
+  if (owners.empty()) return "unknown option '" + Visible(option) + "'";
+  std::string list;
+  for (std::size_t i = 0; i < owners.size(); ++i) {
+    if (i > 0) list += i + 1 == owners.size() ? " and " : ", ";
+    list += owners[i];
+  }
+  return "option '" + option + "' does not apply to " + word.name + " (it is " +
+         (owners.size() == 1 ? "one of " : "for ") + list + ")";
 }
 
 void CheckOperands(const CommandWord& word, CommandLine& line) {
@@ -290,6 +348,10 @@ void CheckOperands(const CommandWord& word, CommandLine& line) {
     line.error = "option '--output' takes one FILE only";
   } else if (!line.output.empty() && line.bStdout) {
     line.error = "options '--output' and '--stdout' exclude each other";
+  } else if (word.command == Command::kRestore &&
+             line.operands[1].find_first_not_of(" \t") == std::string::npos) {
+    // The export would take a blank folder as the root of the drive.
+    line.error = "the FOLDER operand is empty: vorpa restore " + std::string(word.operandsText);
   }
 }
 
@@ -318,7 +380,7 @@ void ParseCommand(std::vector<std::string> arguments, std::size_t at, Parsers& p
     line.helpText = app.help();
     return;
   } catch (const CLI::ParseError& failure) {
-    line.error = failure.what();
+    line.error = Visible(std::string_view(failure.what()));
     return;
   }
   if (const auto leftover = app.remaining(); !leftover.empty()) {
@@ -350,6 +412,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!line.error.empty()) return line;
   if (at == words.size()) {
     ParseWithoutCommand(words, line);
+  } else if (words[at] == kHelpWord) {
+    ParseHelp(words, at, parsers, line);
   } else {
     ParseCommand(std::move(words), at, parsers, line);
   }

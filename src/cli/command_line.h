@@ -59,5 +59,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string ClosestCommand(const std::string& word);
 
 extern const char kUsage[];
+// The word that asks for the usage, or a command's ("vorpa help backup").
+inline constexpr char kHelpWord[] = "help";
 
 }  // namespace vorpa::cli

@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include "cli/shown_text.h"
 #include "platform/standard_text.h"
 #include "platform/terminal.h"
 
@@ -11,8 +12,9 @@ void WriteStderr(const std::string& text) { platform::WriteStandardErrorText(tex
 
 void WriteLastStderr(const std::string& text) { platform::WriteLastStandardErrorText(text); }
 
-CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress) {
+CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress, bool bDataOnStandardOutput) {
   CProgressLine::Options options;
+  if (bDataOnStandardOutput) options.firstDrawAfter = std::chrono::seconds(1);
   options.bTerminal = !bQuiet && !bNoProgress && platform::IsStandardErrorTerminal();
   options.nColumns = options.bTerminal ? platform::StandardErrorColumns() : 80;
   options.sink = WriteStderr;
@@ -24,7 +26,7 @@ void Tell(bool bQuiet, const std::string& line) {
 }
 
 void TellFailure(const std::string& name, const std::string& text) {
-  WriteStderr("vorpa: " + name + ": " + text + "\n");
+  WriteStderr(MessageLine(name, text));
 }
 
 }  // namespace vorpa::cli

@@ -15,14 +15,16 @@ void WriteStderr(const std::string& text);
 void WriteLastStderr(const std::string& text);
 
 // A progress line on standard error: drawn when it is a terminal unless
-// `bQuiet` or `bNoProgress`; failures are always told.
-CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress = false);
+// `bQuiet` or `bNoProgress`; failures are always told. With
+// `bDataOnStandardOutput` it waits a second before it is first drawn.
+CProgressLine::Options ProgressOptions(bool bQuiet, bool bNoProgress = false,
+                                       bool bDataOnStandardOutput = false);
 
 // A whole line (ending in a newline) on standard error unless `bQuiet`.
 void Tell(bool bQuiet, const std::string& line);
 
-// "vorpa: NAME: TEXT" on standard error: why something failed, which -q
-// does not silence.
+// "vorpa: NAME: TEXT" on standard error (NAME made Visible): why something
+// failed, which -q does not silence.
 void TellFailure(const std::string& name, const std::string& text);
 
 }  // namespace vorpa::cli

@@ -10,8 +10,6 @@
 namespace vorpa::cli {
 namespace {
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
@@ -21,7 +19,7 @@ std::string RightAligned(const std::string& text, std::size_t width, char fill) 
 }
 
 std::string SizeColumn(const CTarEntry& entry) {
-  return RightAligned(std::to_string(entry.GetSize()), 10, ' ');
+  return RightAligned(std::to_string(ShownSize(entry)), 10, ' ');
 }
 
 std::string TwoDigits(int value) { return RightAligned(std::to_string(value), 2, '0'); }
@@ -35,12 +33,8 @@ std::string CalendarText(const platform::CalendarTime& time, char between) {
 
 }  // namespace
 
-std::string Visible(std::u16string_view text) {
-  std::u16string shown(text);
-  for (char16_t& unit : shown) {
-    if (IsControl(unit)) unit = u'?';
-  }
-  return platform::Utf16ToUtf8Lossy(shown);
+std::int64_t ShownSize(const CTarEntry& entry) {
+  return std::max<std::int64_t>(entry.GetSize(), 0);
 }
 
 std::string IsoTime(PackageTime time) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/shown_text.h"
 #include "package/tar_entry.h"
 
 namespace vorpa::cli {
@@ -12,23 +13,22 @@ namespace vorpa::cli {
 // "2026-12-22T18:04:23Z"; "-" for the time a package stores as unknown (-1).
 std::string IsoTime(PackageTime time);
 
-// `text` as UTF-8 with every control character shown as "?", so that a name
-// (from a foreign package, or a local file) can neither steer the terminal
-// nor break a line. Everything the tool prints of a name goes through here.
-std::string Visible(std::u16string_view text);
-
 // Relative folder and name as UTF-8 with "/" between the levels, Visible.
 std::string DisplayPath(const CTarEntry& entry);
 
 // "2026-12-22 19:04:23" in the local time zone; "unknown" for -1.
 std::string LocalTime(PackageTime time);
 
+// The size a listing shows: a foreign package's negative size as 0, as
+// nothing of it is written.
+std::int64_t ShownSize(const CTarEntry& entry);
+
 // "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.
 std::string ListingLine(const CTarEntry& entry);
 // list -l: "SIZE  MODIFIED  ACCESSED  CREATED  PATH", the times local, each
 // in 19 columns.
 std::string LongListingLine(const CTarEntry& entry);
-// "N files, B bytes" (B the sum of the positive sizes).
+// "N files, B bytes" (B the sum of the shown sizes).
 std::string TotalLine(int count, std::int64_t bytes);
 
 }  // namespace vorpa::cli

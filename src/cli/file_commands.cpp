@@ -17,9 +17,17 @@ namespace {
 
 constexpr int kFailed = 2;
 
-std::string FailureText(int32_t code) {
-  if (code == VORPA_EMPTY_PATH) return "the path is empty";
-  return "failed (result " + std::to_string(code) + ")";
+// What a failed operation tells: the path at fault with the system's
+// reason where the operation names it, else what the codec said, else
+// what failed at least.
+std::string FailureLines(const CProgressLine& progress, const tool::EngineFailure& failure,
+                         const std::string& operand, int32_t result, bool bCompress) {
+  if (failure.step != tool::EngineFailure::Step::kNone) {
+    return MessageLine(failure.strPath, EngineFailureText(failure));
+  }
+  if (progress.HasNotifiedFailure()) return {};
+  if (result == VORPA_EMPTY_PATH) return MessageLine(operand, "the path is empty");
+  return MessageLine(operand, bCompress ? "compressing failed" : "decompressing failed");
 }
 
 }  // namespace
@@ -31,7 +39,7 @@ int RunFileCommand(const CommandLine& line) {
                 "is a terminal; compressed data is not written there (redirect it)");
     return kFailed;
   }
-  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
+  CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress, line.bStdout));
   progress.Attach();
   const char* verb = bCompress ? "compress" : "uncompress";
   const unsigned threads = tool::ThreadsToUse(line.nThreads);
@@ -39,7 +47,7 @@ int RunFileCommand(const CommandLine& line) {
   for (const auto& operand : line.operands) {
     const auto path = platform::Utf8ToUtf16(operand);
     if (!path) {
-      TellFailure(operand, "the name is not valid UTF-8");
+      TellFailure(operand, "cannot be opened: the name is not valid UTF-8");
       status = status != 0 ? status : kFailed;
       continue;
     }
@@ -67,11 +75,12 @@ int RunFileCommand(const CommandLine& line) {
     // The file operation reads the descriptor itself; the name is for this branch's engine.
     const std::u16string source = decision.bStandardInput ? u"/dev/stdin" : *path;
     const int32_t result = tool::RunFileOperation(source, operation, feed, failure);
-    const bool bNamed = failure.step != tool::EngineFailure::Step::kNone;
-    progress.End(result == VORPA_OK, bNamed ? "" : FailureText(result));
-    if (bNamed) TellFailure(Shown(failure.strPath), EngineFailureText(failure));
-    if (result == VORPA_OK && line.bVerbose && !line.bQuiet && !decision.bStandardOutput) {
-      WriteStderr(platform::Utf16ToUtf8Lossy(decision.target) + "\n");
+    const bool bDone = result == VORPA_OK;
+    progress.End(bDone, bDone ? "" : FailureLines(progress, failure, operand, result, bCompress));
+    // As tar -v names each member: on standard output unless the data goes there.
+    if (bDone && line.bVerbose && !line.bQuiet) {
+      const std::string named = Visible(operand) + "\n";
+      decision.bStandardOutput ? WriteStderr(named) : WriteStdout(named);
     }
     if (result != VORPA_OK && status == 0) status = result;
   }

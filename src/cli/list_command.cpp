@@ -20,16 +20,19 @@ int RunList(const CommandLine& line) {
   const tool::ArchiveRead outcome =
       path ? tool::ReadArchive(*path, archive, tool::ThreadsToUse(line.nThreads))
            : tool::ArchiveRead::kNotOpened;
-  progress.End(outcome == tool::ArchiveRead::kRead,
-               path ? ArchiveReadText(outcome) : "the name is not valid UTF-8");
-  if (outcome != tool::ArchiveRead::kRead) return kArchiveUnreadable;
+  if (outcome != tool::ArchiveRead::kRead) {
+    progress.End(false, MessageLine(name, path ? ArchiveReadText(outcome, *path)
+                                               : "cannot be opened: the name is not valid UTF-8"));
+    return kArchiveUnreadable;
+  }
+  progress.End(true);
 
   std::string listing;
   std::int64_t bytes = 0;
   for (int i = 0; i < archive.GetCount(); ++i) {
     const CTarEntry& entry = archive.GetAt(i);
     listing += line.bLong ? LongListingLine(entry) : ListingLine(entry);
-    if (entry.GetSize() > 0) bytes += entry.GetSize();
+    bytes += ShownSize(entry);
   }
   WriteStdout(listing + TotalLine(archive.GetCount(), bytes));
   return kArchiveSound;

@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/shown_text.h"
 #include "platform/interrupts.h"
 #include "platform/terminal.h"
 
@@ -44,7 +45,8 @@ constexpr int kBzip2UsageError = 1;
 int RunAsBzip2(const std::string& program, const std::vector<std::string>& arguments) {
   const vorpa::cli::Bzip2CommandLine line = vorpa::cli::ParseBzip2CommandLine(program, arguments);
   if (!line.error.empty()) {
-    vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
+    vorpa::cli::WriteStderr("vorpa: " + vorpa::cli::Visible(line.error) +
+                            "\nTry 'vorpa --help'.\n");
     return kBzip2UsageError;
   }
   if (line.bHelp) {
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     }
     const CommandLine line = vorpa::cli::ParseCommandLine(arguments);
     if (!line.error.empty()) {
-      vorpa::cli::WriteStderr("vorpa: " + line.error + "\nTry 'vorpa --help'.\n");
+      vorpa::cli::WriteStderr("vorpa: " + vorpa::cli::Visible(line.error) +
+                              "\nTry 'vorpa --help'.\n");
       return vorpa::cli::kUsageError;
     }
     vorpa::platform::EndOnInterrupt(TellInterrupted);

@@ -2,8 +2,10 @@
 
 #include "cli/backup_messages.h"
 #include "cli/entry_text.h"
+#include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
+#include "platform/system.h"
 
 namespace vorpa::cli {
 
@@ -32,6 +34,14 @@ std::string ArchiveReadText(tool::ArchiveRead outcome) {
   return "unreadable";
 }
 
+std::string ArchiveReadText(tool::ArchiveRead outcome, const std::u16string& path) {
+  if (outcome != tool::ArchiveRead::kNotOpened) return ArchiveReadText(outcome);
+  // The reader says only that it did not open; the system says why.
+  platform::CFile file;
+  if (file.OpenForReading(path, platform::ShareMode::kRead)) return ArchiveReadText(outcome);
+  return ArchiveReadText(outcome) + ": " + platform::SystemErrorText(file.LastOpenError());
+}
+
 std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail) {
   switch (detail) {
     case engine::CParallelDecompressor::Result::kDataError:
@@ -47,6 +57,7 @@ std::string EngineFailureText(const tool::EngineFailure& failure) {
   using Step = tool::EngineFailure::Step;
   const std::string reason = ReasonText(failure.reason);
   switch (failure.step) {
+    case Step::kOpening: return "cannot be opened: " + reason;
     case Step::kCreating: return "cannot be created: " + reason;
     case Step::kWriting: return "cannot be written: " + reason;
     case Step::kCompressing: return "compressing failed: " + reason;

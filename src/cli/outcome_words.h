@@ -13,6 +13,8 @@ namespace vorpa::cli {
 
 // What a user is told for each outcome but kRead.
 std::string ArchiveReadText(tool::ArchiveRead outcome);
+// The same, with the system's reason why `path` does not open.
+std::string ArchiveReadText(tool::ArchiveRead outcome, const std::u16string& path);
 
 // What a failed decompression tells a user.
 std::string DecompressionFailureText(engine::CParallelDecompressor::Result detail);

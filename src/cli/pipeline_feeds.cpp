@@ -1,7 +1,9 @@
 #include "cli/pipeline_feeds.h"
 
 #include "cli/backup_messages.h"
+#include "cli/console.h"
 #include "cli/progress_words.h"
+#include "platform/path.h"
 
 namespace vorpa::cli {
 
@@ -12,7 +14,7 @@ void CBackupFeed::Collecting(std::uint64_t files, std::uint64_t bytes) {
 void CBackupFeed::Planned(std::uint64_t, std::uint64_t bytes) { m_nTotal = bytes; }
 
 void CBackupFeed::Stored(const std::u16string& path, std::uint64_t stored) {
-  if (m_bVerbose) m_line.Note(Shown(path) + "\n");
+  if (m_bVerbose) m_line.Note(Shown(path) + "\n", WriteStdout);  // as tar -v
   m_strName = path;
   m_nStored = stored;
   Show();
@@ -25,7 +27,8 @@ void CBackupFeed::Compressed(std::uint64_t consumed, std::uint64_t total) {
 }
 
 void CBackupFeed::Show() {
-  m_line.Show(progress_words::CompressingFiles(m_nStored, m_strName), m_nConsumed, m_nTotal);
+  m_line.Show(progress_words::CompressingFiles(m_nStored), m_nConsumed, m_nTotal,
+              progress_words::LastLevelOf(m_strName));
 }
 
 void CRestoreFeed::Decompressing(std::uint64_t consumed, std::uint64_t size) {
@@ -40,13 +43,18 @@ void CRestoreFeed::Placed(const std::u16string& path, tool::EntryFate fate, bool
   const char* why = fate == EntryFate::kKeptExisting      ? ": exists; left as it is"
                     : fate == EntryFate::kKeptNewer       ? ": newer than the stored one; left"
                     : fate == EntryFate::kKeptUnknownTime ? ": the stored time is unknown; left"
-                                                          : "";
-  m_line.Note(Shown(path) + why + "\n");
+                    : fate == EntryFate::kKeptImage ? ": an image of the same size is there; left"
+                                                    : "";
+  // As tar -v names a member: its path inside the archive.
+  const std::u16string prefix = platform::WithSeparator(m_strTarget);
+  const std::u16string member = path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+  m_line.Note(Shown(member) + why + "\n", WriteStdout);
 }
 
 void CRestoreFeed::Writing(const std::u16string& path, std::uint64_t written, std::uint64_t count,
                            std::uint64_t bytes, std::uint64_t read, std::uint64_t size) {
-  m_line.Show(progress_words::WritingFiles(written, count, bytes, path), read, size);
+  m_line.Show(progress_words::WritingFiles(written, count, bytes), read, size,
+              progress_words::LastLevelOf(path));
 }
 
 }  // namespace vorpa::cli

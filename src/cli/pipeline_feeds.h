@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "cli/progress_line.h"
 #include "tool/streaming_backup.h"
@@ -32,7 +33,9 @@ class CBackupFeed final : public tool::IBackupEvents {
 
 class CRestoreFeed final : public tool::IRestoreEvents {
  public:
-  CRestoreFeed(CProgressLine& line, bool bVerbose) : m_line(line), m_bVerbose(bVerbose) {}
+  // `target` is the folder restored into; -v names each member below it.
+  CRestoreFeed(CProgressLine& line, bool bVerbose, std::u16string target)
+      : m_line(line), m_bVerbose(bVerbose), m_strTarget(std::move(target)) {}
   void Decompressing(std::uint64_t consumed, std::uint64_t size) override;
   void Checking() override;
   void Placed(const std::u16string& path, tool::EntryFate fate, bool bWritten) override;
@@ -42,6 +45,7 @@ class CRestoreFeed final : public tool::IRestoreEvents {
  private:
   CProgressLine& m_line;
   bool m_bVerbose;
+  std::u16string m_strTarget;
 };
 
 }  // namespace vorpa::cli

@@ -16,13 +16,19 @@ namespace {
 
 constexpr auto kMinimumInterval = std::chrono::milliseconds(50);
 constexpr int kBarCells = 24;
+constexpr int kFewestBarCells = 10;
+// Below this the operation's name and the file at hand are dropped
+// rather than shown as a few letters.
+constexpr int kFewestNameColumns = 8;
+// What the names may ask for before the bar gives up its cells for them.
+constexpr int kNameColumnsWanted = 40;
 
 // A percentage outside 0..100 fills the bar to its nearer end.
-std::string Bar(int percent) {
-  const auto filled = static_cast<size_t>(std::clamp(percent, 0, 100) * kBarCells / 100);
+std::string Bar(int percent, int cells) {
+  const auto filled = static_cast<size_t>(std::clamp(percent, 0, 100) * cells / 100);
   std::string bar = "[";
   bar.append(filled, '#');
-  bar.append(static_cast<size_t>(kBarCells) - filled, '.');
+  bar.append(static_cast<size_t>(cells) - filled, '.');
   return bar + "]";
 }
 
@@ -32,35 +38,41 @@ int CodePoints(const std::string& text) {
   return count;
 }
 
-// The last `columns` code points of `text`.
-std::string TailColumns(const std::string& text, int columns) {
-  int skip = CodePoints(text) - columns;
-  size_t i = 0;
-  while (skip > 0 && i < text.size()) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    --skip;
+// Where the code point `index` of `text` starts (its size past the last).
+size_t OffsetOf(const std::string& text, int index) {
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == index) return i;
   }
-  return text.substr(i);
+  return text.size();
 }
 
 // Cuts `text` to `columns` code points, so the line never wraps.
 std::string FitColumns(const std::string& text, int columns) {
-  int seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (seen++ == columns) return text.substr(0, i);
-  }
-  return text;
+  return text.substr(0, OffsetOf(text, columns));
 }
 
-// A long name gives way first: its start is dropped, so that the bar and the
-// text stay in view; where not even its last few letters fit, all of it.
-std::string FitName(const std::string& name, int room) {
-  constexpr int kMinimum = 12;
-  if (CodePoints(name) <= room) return name;
-  if (room < kMinimum) return {};
-  return "..." + TailColumns(name, room - 3);
+// `text` in `columns` code points: its middle gives way to "...", so that
+// its start (where it is) and more of its end (its name) stay; empty where
+// too few columns are left to mean anything.
+std::string ShortenMiddle(const std::string& text, int columns) {
+  const int length = CodePoints(text);
+  if (length <= columns) return text;
+  if (columns < kFewestNameColumns) return {};
+  const int kept = columns - 3;
+  const int head = kept / 3;
+  const int tail = kept - head;
+  return text.substr(0, OffsetOf(text, head)) + "..." + text.substr(OffsetOf(text, length - tail));
+}
+
+// The columns of `room` each of two texts gets: all it needs where both
+// fit, otherwise at least half, the shorter one's surplus to the other.
+std::pair<int, int> Shares(int first, int second, int room) {
+  if (first + second <= room) return {first, second};
+  const int half = room / 2;
+  const int forFirst = std::min(first, std::max(half, room - second));
+  return {forFirst, std::min(second, room - forFirst)};
 }
 
 // A phase's word: its text up to the colon that begins its counts.
@@ -85,33 +97,43 @@ void CProgressLine::Begin(const std::string& verb, const std::string& name) {
   m_strVerb = verb;
   m_strName = Visible(platform::Utf8ToUtf16Lossy(name));
   m_strText.clear();
+  m_strItem.clear();
+  m_strNotifiedFailure.clear();
   m_nPercent = 0;
   m_bPercentKnown = true;
   m_bFedDirectly = false;
-  m_bErrorTold = false;
+  m_bLastStateDrawn = false;
+  m_begun = m_options.clock();
   m_lastDraw = {};
 }
 
 void CProgressLine::End(bool bSucceeded, const std::string& failure) {
   if (m_options.bTerminal && m_bLineShown) {
     if (bSucceeded) {
-      Draw();
+      if (!m_bLastStateDrawn) Draw();
       m_options.sink("\n");
     } else {
       ClearLine();
     }
     m_bLineShown = false;
   }
-  if (!bSucceeded && !m_bErrorTold && !failure.empty()) Tell(failure);
+  if (bSucceeded) return;
+  if (!failure.empty()) {
+    m_options.sink(failure);
+  } else if (!m_strNotifiedFailure.empty()) {
+    m_options.sink("vorpa: " + m_strName + ": " + m_strNotifiedFailure + "\n");
+  }
+  m_strNotifiedFailure.clear();
 }
 
-void CProgressLine::Show(const std::string& phase, std::uint64_t done, std::uint64_t total) {
+void CProgressLine::Show(const std::string& phase, std::uint64_t done, std::uint64_t total,
+                         const std::u16string& item) {
   m_bFedDirectly = true;
   const std::uint64_t capped = std::min(done, total);
   const int percent = total == 0 ? 100 : static_cast<int>(capped * 100 / total);
   m_bPercentKnown = true;
   // A new phase is drawn at once, so that none passes unseen.
-  Update(percent, phase, PhaseOf(phase) != PhaseOf(m_strText));
+  Update(percent, phase, PhaseOf(phase) != PhaseOf(m_strText), Visible(item));
 }
 
 void CProgressLine::ShowUncounted(const std::string& phase) {
@@ -142,10 +164,8 @@ platform::LResult CProgressLine::WindowProc(std::uint32_t message, platform::WPa
       if (!m_bFedDirectly) Update(m_nPercent, words::WritingFiles(path), false);
       break;
     case WM_BZ_ERROR:
-      if (auto text = words::FailureWords(wParam); !text.empty()) {
-        Tell(text);
-        m_bErrorTold = true;
-      }
+      // Told when the operation ends, unless its outcome names the failure.
+      if (auto text = words::FailureWords(wParam); !text.empty()) m_strNotifiedFailure = text;
       break;
     default: return platform::CWindow::WindowProc(message, wParam, lParam);
   }
@@ -157,48 +177,78 @@ void CProgressLine::Notified(int percent, const char* phase) {
   if (!m_bFedDirectly) Update(percent, phase, false);
 }
 
-void CProgressLine::Update(int percent, std::string text, bool bForce) {
+void CProgressLine::Update(int percent, std::string text, bool bForce, std::string item) {
   m_nPercent = percent;
   m_strText = std::move(text);
+  m_strItem = std::move(item);
+  m_bLastStateDrawn = false;
   if (!m_options.bTerminal) return;
   const auto now = m_options.clock();
+  if (now - m_begun < m_options.firstDrawAfter) return;
   if (!bForce && m_bLineShown && now - m_lastDraw < kMinimumInterval) return;
   m_lastDraw = now;
   Draw();
 }
 
 void CProgressLine::Draw() {
+  const int width = m_options.nColumns - 1;
+  const int nameColumns = CodePoints(m_strName);
+  const int itemColumns = CodePoints(m_strItem);
   // Appended in turn: GCC 12 at -O3 takes a text put in front of a string
   // for an overlapping copy (-Wrestrict) and would stop the Release build.
-  std::string status = " ";
+  std::string counts;
   if (m_bPercentKnown) {
-    status += Bar(m_nPercent);
-    status += ' ';
-    status += std::to_string(m_nPercent);
-    status += "% ";
+    counts += std::to_string(m_nPercent);
+    counts += "% ";
   }
-  status += m_strText;
-  const int width = m_options.nColumns - 1;
-  const int room = width - CodePoints(m_strVerb) - 1 - CodePoints(status);
-  const std::string name = FitName(m_strName, room);
-  const std::string line = m_strVerb + (name.empty() ? "" : " " + name) + status;
-  m_options.sink("\r\x1b[K" + FitColumns(line, width));
+  counts += m_strText;
+  // The verb, the counts and the separators between the parts.
+  const int fixed = CodePoints(m_strVerb) + 1 + CodePoints(counts) + (m_strItem.empty() ? 0 : 2) +
+                    (m_bPercentKnown ? 1 : 0);
+  int cells = 0;
+  if (m_bPercentKnown) {
+    const int wanted = std::min(nameColumns + itemColumns + 1, kNameColumnsWanted);
+    const int spare = width - fixed - (kBarCells + 2) - wanted;
+    cells = std::clamp(kBarCells + std::min(spare, 0), kFewestBarCells, kBarCells);
+  }
+  const int room = width - fixed - (m_bPercentKnown ? cells + 2 : 0) - 1;
+  const auto [forName, forItem] = Shares(nameColumns, itemColumns, std::max(room, 0));
+  const std::string name = ShortenMiddle(m_strName, forName);
+  const std::string item = ShortenMiddle(m_strItem, forItem);
+  std::string line = m_strVerb;
+  if (!name.empty()) {
+    line += ' ';
+    line += name;
+  }
+  line += ' ';
+  if (m_bPercentKnown) {
+    line += Bar(m_nPercent, cells);
+    line += ' ';
+  }
+  line += counts;
+  if (!item.empty()) {
+    line += ", ";
+    line += item;
+  }
+  line = FitColumns(line, width);
+  m_bLastStateDrawn = true;
+  if (m_bLineShown && line == m_strDrawn) return;  // the terminal shows it already
+  m_options.sink("\r\x1b[K" + line);
+  m_strDrawn = std::move(line);
   m_bLineShown = true;
 }
 
 void CProgressLine::ClearLine() { m_options.sink("\r\x1b[K"); }
 
-void CProgressLine::Tell(const std::string& line) {
-  Note("vorpa: " + m_strName + ": " + line + "\n");
-}
+void CProgressLine::Note(const std::string& line) { Note(line, m_options.sink); }
 
-void CProgressLine::Note(const std::string& line) {
+void CProgressLine::Note(const std::string& line, const Sink& sink) {
   if (line.empty()) return;
   if (m_options.bTerminal && m_bLineShown) {
     ClearLine();
     m_bLineShown = false;
   }
-  m_options.sink(line);
+  sink(line);
 }
 
 }  // namespace vorpa::cli

@@ -51,14 +51,18 @@ std::string Collecting(std::uint64_t files, std::uint64_t bytes) {
          SizeText(bytes);
 }
 
-std::string CompressingFiles(std::uint64_t stored, const std::u16string& path) {
-  return "compressing: " + std::to_string(stored) + " stored, " + LastLevel(path.c_str());
+std::string CompressingFiles(std::uint64_t stored) {
+  return "compressing: " + std::to_string(stored) + " stored";
 }
 
-std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes,
-                         const std::u16string& path) {
+std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes) {
   return "writing files: " + std::to_string(written) + "/" + std::to_string(count) + ", " +
-         SizeText(bytes) + ", " + LastLevel(path.c_str());
+         SizeText(bytes);
+}
+
+std::u16string LastLevelOf(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Adding(const char16_t* path) { return "adding " + LastLevel(path); }

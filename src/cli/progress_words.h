@@ -15,11 +15,13 @@ inline constexpr char kDecompressing[] = "decompressing";
 inline constexpr char kDecompressed[] = "decompressed";
 inline constexpr char kChecking[] = "checking";
 
-// The phases of backup and restore, with their counts.
+// The phases of backup and restore, with their counts; the file at hand
+// follows them on the line.
 std::string Collecting(std::uint64_t files, std::uint64_t bytes);
-std::string CompressingFiles(std::uint64_t stored, const std::u16string& path);
-std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes,
-                         const std::u16string& path);
+std::string CompressingFiles(std::uint64_t stored);
+std::string WritingFiles(std::uint64_t written, std::uint64_t count, std::uint64_t bytes);
+// The last level of `path`, the file at hand.
+std::u16string LastLevelOf(const std::u16string& path);
 // "1.5 MB", "640 bytes": decimal units, as people read a file's size.
 std::string SizeText(std::uint64_t bytes);
 

@@ -1,6 +1,8 @@
 // verify: the archive reads whole (stream and package); with a folder every
 // entry also agrees with the file there. Each difference is named on its
 // own line of standard output.
+#include <vector>
+
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/entry_text.h"
@@ -19,7 +21,7 @@ std::string Summary(int count, int differing, std::int64_t bytes, const std::str
            (count == 1 ? " file differs" : " files differ") + "\n";
   }
   std::string text = "ok: " + TotalLine(count, bytes);
-  if (folder) text.insert(text.size() - 1, ", as in " + *folder);
+  if (folder) text.insert(text.size() - 1, ", as in " + Visible(*folder));
   return text;
 }
 
@@ -34,20 +36,33 @@ int RunVerify(const CommandLine& line) {
   progress.Attach();
   progress.Begin("verify", name);
   if (!path || (folderText && !folder)) {
-    progress.End(false, "a path is not valid UTF-8");
+    progress.End(false, MessageLine(path ? *folderText : name,
+                                    "cannot be opened: the name is not valid UTF-8"));
     return kArchiveUnreadable;
   }
   CTarArchive archive;
   const tool::ArchiveCheck check =
       tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), archive);
-  progress.End(check.read == tool::ArchiveRead::kRead, ArchiveReadText(check.read));
-  if (check.read != tool::ArchiveRead::kRead) return kArchiveUnreadable;
-
-  std::string report;
-  for (const tool::EntryDifference& difference : check.differences) {
-    report += AgreementText(difference.agreement) + ": " +
-              DisplayPath(archive.GetAt(difference.nEntry)) + "\n";
+  if (check.read != tool::ArchiveRead::kRead) {
+    progress.End(false, MessageLine(name, ArchiveReadText(check.read, *path)));
+    return kArchiveUnreadable;
   }
+  progress.End(true);
+
+  // Each difference on its line; with -v each entry that agrees by its name.
+  std::vector<std::string> lines(static_cast<std::size_t>(archive.GetCount()));
+  if (line.bVerbose) {
+    for (int i = 0; i < archive.GetCount(); ++i) {
+      lines[static_cast<std::size_t>(i)] = DisplayPath(archive.GetAt(i)) + "\n";
+    }
+  }
+  for (const tool::EntryDifference& difference : check.differences) {
+    lines[static_cast<std::size_t>(difference.nEntry)] =
+        AgreementText(difference.agreement) + ": " + DisplayPath(archive.GetAt(difference.nEntry)) +
+        "\n";
+  }
+  std::string report;
+  for (const std::string& text : lines) report += text;
   const int differing = static_cast<int>(check.differences.size());
   WriteStdout(report + Summary(archive.GetCount(), differing, check.nBytes, folderText));
   return differing > 0 ? kDifferencesFound : kArchiveSound;

@@ -42,6 +42,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   CFile opened;
   CFile& source = job.pOpenSource ? *job.pOpenSource : opened;
   if (!job.pOpenSource && !source.OpenForReading(std::u16string(job.source), ShareMode::kRead)) {
+    if (job.pOpenError) *job.pOpenError = source.LastOpenError();
     NotifyError(codec_texts::kSourceNotOpened);
     return FileJobResult::kSourceNotOpened;
   }
@@ -55,7 +56,7 @@ FileJobResult RunFileJob(const FileJob& job, IFileEngine& engine, std::u16string
   if (!job.bKeepPartial) target.DropWhenAbandoned();
   if (job.bOnlyWhereFree) target.PlaceOnlyWhereFree();
   if (path.empty() || !target.Create(path, ShareMode::kReadWrite)) {
-    if (job.pTargetOpenError && !path.empty()) *job.pTargetOpenError = target.LastOpenError();
+    if (job.pOpenError) *job.pOpenError = target.LastOpenError();
     NotifyError(codec_texts::kTargetNotOpened);
     return FileJobResult::kTargetNotOpened;
   }

@@ -47,8 +47,9 @@ struct FileJob {
   // True: the target takes its name only while no file has it, to the end
   // (an output refused without -f stays refused).
   bool bOnlyWhereFree = false;
-  // Receives the system's reason when the target cannot be created.
-  int* pTargetOpenError = nullptr;
+  // Receives the system's error when the source or the target does not
+  // open, for a caller that names it.
+  int* pOpenError = nullptr;
 };
 
 enum class FileJobResult {

@@ -29,6 +29,8 @@ bool IsSameUnchangedFile(const FileStatus& seen, const FileStatus& now);
 bool GetFileStatus(const std::u16string& path, FileStatus& status);
 bool RemoveFile(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);
+// The same; on failure `osError` holds the system's error, for a message.
+bool CreateFolder(const std::u16string& path, int& osError);
 bool RemoveFolder(const std::u16string& path);
 
 // Creates the last level of `relative` inside `folder`. Every level of

@@ -65,14 +65,6 @@ bool Guarded(const Guard& guard, Work work) {
   return false;
 }
 
-// A target the system refused to create is named with the system's reason
-// (held by another program, a name Windows does not allow), not only told.
-void NameTargetNotCreated(FileJobResult result, int targetError, const Guard& guard) {
-  if (result != FileJobResult::kTargetNotOpened || targetError == 0 || !guard.named) return;
-  *guard.named =
-      EngineFailure{guard.target, EngineFailure::Step::kCreating, Reason::System(targetError)};
-}
-
 // The job for `source` (a path, or standard input) into `target`: standard
 // output, or a file that gets the source's times and mode before it takes
 // its name. The source is opened once: a pipe has no second reading.
@@ -83,7 +75,21 @@ struct JobEnds {
   std::optional<platform::FileStamp> stamp;
   CStandardOutputSink output;
   CDiscardingSink nothing;
+  int nOpenError = 0;
+  std::u16string strTargetPath;  // the target file's path once it was decided
 };
+
+// The open that failed, with its path and the system's reason.
+void NameOpenFailure(FileJobResult result, const JobEnds& ends, EngineFailure* failure) {
+  if (!failure) return;
+  if (result == FileJobResult::kSourceNotOpened) {
+    *failure = {std::u16string(ends.job.source), EngineFailure::Step::kOpening,
+                Reason::System(ends.nOpenError)};
+  } else if (result == FileJobResult::kTargetNotOpened) {
+    *failure = {ends.strTargetPath, EngineFailure::Step::kCreating,
+                Reason::System(ends.nOpenError)};
+  }
+}
 
 // False, told as a source that does not open, when standard input is the
 // source and cannot be had.
@@ -94,6 +100,7 @@ bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
   ends.job.source = source;
   ends.job.bKeepPartial = target.bKeepPartial;
   ends.job.bOnlyWhereFree = target.bOnlyWhereFree;
+  ends.job.pOpenError = &ends.nOpenError;
   if (settings.bStandardInput) {
     if (!ends.standardInput.OpenStandardInput()) {
       NotifyListeners(WM_BZ_ERROR,
@@ -118,8 +125,10 @@ bool Prepare(JobEnds& ends, FileJobKind kind, const std::u16string& source,
     ends.job.pStream = &ends.output;
     return true;
   }
-  ends.job.target =
-      target.path ? [path = *target.path](const CFile&) { return path; } : std::move(derived);
+  ends.job.target = [&ends, path = target.path, derived = std::move(derived)](const CFile& opened) {
+    ends.strTargetPath = path ? *path : derived(opened);
+    return ends.strTargetPath;
+  };
   ends.job.beforePlacing = [&ends](CFile& file) {
     // As bzip2 does, without failing the output where the system refuses.
     if (ends.stamp) platform::ApplyFileStamp(file, *ends.stamp);
@@ -150,12 +159,10 @@ bool CompressWithEngine(const std::u16string& source, unsigned threads, const En
   const Guard guard{codec_texts::kCompressFailed, failure, source,
                     TargetNameOf(target, CBZip2Codec::CompressTargetOf(source, std::nullopt)),
                     EngineFailure::Step::kCompressing};
-  int targetError = 0;
-  ends.job.pTargetOpenError = &targetError;
   return Guarded(guard, [&] {
     CParallelCompressEngine engine(threads, feed, settings.level);
     const FileJobResult result = RunFileJob(ends.job, engine);
-    NameTargetNotCreated(result, targetError, guard);
+    NameOpenFailure(result, ends, failure);
     return result == FileJobResult::kDone;
   });
 }
@@ -181,13 +188,11 @@ bool DecompressWithEngine(const std::u16string& source, std::optional<std::u16st
       CBZip2Codec::DecompressTargetOf(platform::FullPathOf(source), folder);
   const Guard guard{codec_texts::kDecompressFailed, failure, source, TargetNameOf(target, derived),
                     EngineFailure::Step::kDecompressing};
-  int targetError = 0;
-  ends.job.pTargetOpenError = &targetError;
   return Guarded(guard, [&] {
     CParallelDecompressEngine engine(decoder, feed);
     if (settings.bTestOnly || settings.bBzip2Verdict) engine.JudgeAsTheBzip2Tool();
     const FileJobResult result = RunFileJob(ends.job, engine);
-    NameTargetNotCreated(result, targetError, guard);
+    NameOpenFailure(result, ends, failure);
     if (settings.pTrailingGarbage) *settings.pTrailingGarbage = engine.FoundTrailingGarbage();
     if (result == FileJobResult::kDone) return true;
     // Beyond the engine's limits the library's decoder decides, from the

@@ -29,10 +29,11 @@ struct EngineTarget {
   bool bOnlyWhereFree = false;
 };
 
-// A failure the tool names itself (out of memory, a full disk) rather than
-// through the codec's notification: the path at fault and what failed.
+// A failure the tool names itself (a source or a target that does not open,
+// out of memory, a full disk) rather than through the codec's notification:
+// the path at fault and what failed.
 struct EngineFailure {
-  enum class Step { kNone, kCreating, kWriting, kCompressing, kDecompressing };
+  enum class Step { kNone, kOpening, kCreating, kWriting, kCompressing, kDecompressing };
   std::u16string strPath;
   Step step = Step::kNone;  // kNone: nothing named; the notifications told
   Reason reason;

@@ -17,7 +17,16 @@ struct RestoreChoice {
   bool bKeepNewer = false;
 };
 
-enum class EntryFate { kWrite, kNotSelected, kKeptExisting, kKeptNewer, kKeptUnknownTime };
+// kKeptImage: an image of the same size is there already, which the
+// library's restore leaves too.
+enum class EntryFate {
+  kWrite,
+  kNotSelected,
+  kKeptExisting,
+  kKeptNewer,
+  kKeptUnknownTime,
+  kKeptImage
+};
 
 class CRestoreSelection {
  public:

@@ -24,7 +24,6 @@ std::optional<EntryFailure> RestoreEntry(CPackageReader& reader, const EntryReco
                                          CFile& package, const std::u16string& target,
                                          const std::u16string& path,
                                          platform::CBeneathFolders& folders, bool bTimes) {
-  if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target)) return std::nullopt;
   int osError = 0;
   const std::uint64_t offset = reader.ContentsOffset();
   const std::uint64_t size = reader.ContentsLeft();
@@ -74,11 +73,18 @@ void ExtractAll(CFile& package, const std::u16string& target,
       continue;
     }
     const std::uint64_t end = reader.ContentsOffset() + reader.ContentsLeft();
-    auto failure =
-        placed.Claim(head.strFolder, head.strName)
-            ? RestoreEntry(reader, head, package, target, path, folders, options.bApplyTimes)
-            : EntryFailure{path, Cause::kSameFile};
-    events.Placed(path, fate, !failure);
+    // Counted as restored, as the library's restore counts it; told as left.
+    std::optional<EntryFailure> failure;
+    bool bImageLeft = false;
+    if (!placed.Claim(head.strFolder, head.strName)) {
+      failure = EntryFailure{path, Cause::kSameFile};
+    } else {
+      bImageLeft = IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, target);
+      if (!bImageLeft) {
+        failure = RestoreEntry(reader, head, package, target, path, folders, options.bApplyTimes);
+      }
+    }
+    events.Placed(path, bImageLeft ? EntryFate::kKeptImage : fate, !failure && !bImageLeft);
     if (failure) {
       outcome.failed.push_back(std::move(*failure));
     } else {

@@ -55,6 +55,17 @@ TEST_F(ListingLineTest, SizeTimeAndPathWithSlashes) {
   EXPECT_EQ(TotalLine(1, 1), "1 file, 1 byte\n");
 }
 
+// A foreign package's negative size: nothing of it is written, and the
+// total adds what the lines show.
+TEST_F(ListingLineTest, ANegativeSizeIsShownAsNothing) {
+  RecordBytes negative;
+  negative.size = -5;
+  const CTarArchive& archive = Load({negative});
+  ASSERT_EQ(archive.GetCount(), 1);
+  EXPECT_EQ(ShownSize(archive.GetAt(0)), 0);
+  EXPECT_EQ(ListingLine(archive.GetAt(0)), "         0  2009-10-28T09:30:00Z  a.txt\n");
+}
+
 TEST_F(ListingLineTest, ControlCharactersAreShownAsQuestionMarks) {
   RecordBytes hostile;
   hostile.name = WideString(u"a\x1b]0;owned\x07\nb\x9b.txt");

@@ -229,8 +229,7 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore missing.pak.bz2 out", 2},
       {"restore cut.pak.bz2 out", 2},
       {"restore other.pak.bz2 out", 2},
-      {"restore backup.pak.bz2 ''",
-       2},  // a blank folder would be the root, refused as backup refuses one
+      {"restore backup.pak.bz2 ''", 64},  // a blank folder would be the root
       {"backup tree", 64},
       {"backup a b c", 64},
       {"restore backup.pak.bz2", 64},
@@ -331,10 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"restore_into_a_folder_below_a_missing_one", kBackedUp, "restore t.pak.bz2 gone/r", 2, {}, {"gone"}, "vorpa: gone/r: cannot be created: "},
         DecisionCase{"restore_into_a_file", "VORPA -q backup tree t && echo x > plain", "restore t.pak.bz2 plain", 2, {{"plain", "x\n"}}, {}, "vorpa: plain: cannot be restored into: not a folder"},
         DecisionCase{"restore_replaces_by_default", kBackedUp, "restore t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
-        DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "notes.txt: exists; left as it is"},
+        DecisionCase{"restore_keeps_old_files", kBackedUp, "restore -k -v t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {}, "", "grep -q 'notes.txt: exists; left as it is' out"},
         DecisionCase{"restore_keeps_newer_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2037-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}},
         DecisionCase{"restore_replaces_older_files", "VORPA -q backup tree t && mkdir r && echo mine > r/notes.txt && touch -d 2001-01-01 r/notes.txt", "restore --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}}, {}},
-        DecisionCase{"restore_keeps_a_file_whose_stored_time_is_unknown", kUnknownTimeBackedUp, "restore -v --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}, "notes.txt: the stored time is unknown; left"},
+        DecisionCase{"restore_keeps_a_file_whose_stored_time_is_unknown", kUnknownTimeBackedUp, "restore -v --keep-newer-files t.pak.bz2 r", 0, {{"r/notes.txt", "mine\n"}}, {}, "", "grep -q 'notes.txt: the stored time is unknown; left' out"},
         // Times and modes: compress and uncompress carry the input's (through the codec at -T 1, the engine above).
         DecisionCase{"compress_keeps_mode_and_times", kStampedInput, "compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},
         DecisionCase{"compress_on_one_thread_keeps_mode_and_times", kStampedInput, "-T 1 compress f", 0, {}, {}, "", "test \"$(stat -c '%a %Y %X' f.bz2)\" = \"600 981173106 981173106\""},
@@ -350,6 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"restore_applies_the_stored_times", "VORPA -q backup tree t", "restore t.pak.bz2 r", 0, {}, {}, "", "test \"$(stat -c '%Y %X' 'r/Unterordner ä/tiefer/data.bin')\" = \"981173106 981173106\" && test $(stat -c %Y r/notes.txt) = 1797962663"},
         DecisionCase{"restore_without_times", "VORPA -q backup tree t", "restore --no-times t.pak.bz2 r", 0, {}, {}, "", "test $(stat -c %Y 'r/Unterordner ä/tiefer/data.bin') -gt 1600000000"},
         DecisionCase{"restore_leaves_an_unknown_time", kUnknownTimeBackedUp, "restore t.pak.bz2 s", 0, {{"s/notes.txt", "hallo\n"}}, {}, "", "test $(stat -c %Y s/notes.txt) -gt 1600000000"},
+        // -v names each file on standard output, as tar -v does; what it left, as left.
+        DecisionCase{"backup_names_each_file_stored", "true", "backup -v tree x", 0, {}, {}, "", "grep -qx 'tree/notes.txt' out && grep -qx 'tree/Unterordner ä/tiefer/data.bin' out"},
+        DecisionCase{"restore_names_each_member_written", "VORPA -q backup tree t", "restore -v t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'notes.txt' out && grep -qx 'Unterordner ä/tiefer/empty' out && test $(wc -l < out) = 4"},
+        DecisionCase{"restore_names_an_image_it_left", "mkdir pics && printf abc > pics/p.png && VORPA -q backup pics t && mkdir r && printf xyz > r/p.png", "restore -v t.pak.bz2 r", 0, {{"r/p.png", "xyz"}}, {}, "", "grep -qx 'p.png: an image of the same size is there; left' out"},
+        DecisionCase{"verify_names_each_file_compared", "VORPA -q backup tree t && echo changed > tree/notes.txt", "verify -v t.pak.bz2 tree", 1, {}, {}, "", "grep -qx 'size differs: notes.txt' out && grep -qx 'Unterordner ä/Grüße.txt' out && grep -qx 'Unterordner ä/tiefer/data.bin' out"},
         DecisionCase{"window_without_a_display_backs_up_all_the_same", "true", "--window backup tree x", 0, {}, {}, "", "test -f x.pak.bz2"},
         // list -l: the three times in local time, "unknown" for -1.
         DecisionCase{"long_listing_in_local_time", "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup --no-recursion tree t", "list -l t.pak.bz2", 0, {}, {}, "", "TZ=CET-1 VORPA list -l t.pak.bz2 > l && grep -qE '^ +6  unknown {14}unknown {14}[0-9-]{10} [0-9:]{8}  notes.txt$' l && VORPA -q backup tree u && TZ=CET-1 VORPA list -l u.pak.bz2 | grep -q '  2001-02-03 05:05:06  2001-02-03 05:05:06  ' && TZ=UTC VORPA list --long u.pak.bz2 | grep -q '2001-02-03 04:05:06'"}),

@@ -185,7 +185,7 @@ TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
   ASSERT_EQ(Tool("-q compress " + Quoted("tree/first.txt")), 0);
 
   const Outcome uncompress =
-      RunOnTerminal({"uncompress", "-c", Native("tree/first.txt.bz2").string()});
+      RunOnTerminal({"uncompress", "-f", Native("tree/first.txt.bz2").string()});
   EXPECT_EQ(uncompress.status, 0);
   EXPECT_NE(uncompress.output.find("% decompressing"), std::string::npos) << uncompress.output;
   EXPECT_NE(uncompress.output.find("100% decompressed"), std::string::npos);
@@ -197,6 +197,67 @@ TEST_F(ToolTest, TheProgressLineNamesEachPhaseInTheToolsWords) {
   EXPECT_EQ(restore.output.find("Datei"), std::string::npos)
       << "the library's words stay in its window";
   EXPECT_EQ(restore.output.back(), '\n');
+}
+
+// The data on standard output shares the terminal with the line (as "|
+// head" puts it there): a short job draws no line around it.
+TEST_F(ToolTest, AShortJobWritingTheDataToStandardOutputDrawsNoLine) {
+  WriteBytes(Native("a"), "one\ntwo\nthree\n");
+  ASSERT_EQ(Tool("-q compress " + Quoted("a")), 0);
+  for (const std::vector<std::string>& call :
+       {std::vector<std::string>{"uncompress", "-c", Native("a.bz2").string()},
+        std::vector<std::string>{"-dc", Native("a.bz2").string()}}) {
+    const Outcome outcome = RunOnTerminal(call);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "one\r\ntwo\r\nthree\r\n") << call[0];
+  }
+}
+
+// Whether every occurrence of `text` in `output` starts a line of the
+// terminal: at the start, after a newline, or after the line was cleared.
+bool StartsLinesOnly(const std::string& output, const std::string& text) {
+  const std::string cleared = "\r\x1b[K";
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + 1)) {
+    const bool bAfterNewline = at == 0 || output[at - 1] == '\n';
+    const bool bAfterClearing =
+        at >= cleared.size() && output.compare(at - cleared.size(), cleared.size(), cleared) == 0;
+    if (!bAfterNewline && !bAfterClearing) return false;
+  }
+  return true;
+}
+
+// Messages and -v's names never continue the progress line: it makes way
+// for them, and a report that follows the work comes after the line has
+// ended with its last state.
+TEST_F(ToolTest, TheProgressLineEndsBeforeAnyMessage) {
+  std::filesystem::create_directories(Native("tree/empty"));
+  WriteBytes(Native("tree/big"), SampleText(8'000'000));
+  WriteBytes(Native("tree/small.txt"), "alpha");
+  ASSERT_EQ(Shell("mkfifo " + Quoted("tree/fifo")), 0);
+  const Outcome backup =
+      RunOnTerminal({"-T", "1", "backup", "-v", Native("tree").string(), Native("day").string()});
+  ASSERT_EQ(backup.status, 0) << backup.output;
+  const std::size_t report = backup.output.find("vorpa: ");
+  ASSERT_NE(report, std::string::npos) << backup.output;
+  EXPECT_TRUE(StartsLinesOnly(backup.output, "vorpa: ")) << backup.output;
+  EXPECT_TRUE(StartsLinesOnly(backup.output, Native("tree/small.txt").string() + "\r\n"))
+      << backup.output;
+  const std::string before = backup.output.substr(0, report);
+  EXPECT_TRUE(before.ends_with("100% compressing: 2 stored, small.txt\r\n") ||
+              before.ends_with("100% compressing: 2 stored, big\r\n"))
+      << before;
+  const std::size_t lastDrawn = before.rfind("\r\x1b[K");
+  const std::string last = before.substr(lastDrawn, before.size() - 2 - lastDrawn);
+  EXPECT_EQ(before.find(last), lastDrawn) << "the last state drawn once";
+
+  const Outcome restore = RunOnTerminal({"-T", "1", "restore", "-v", Native("day.pak.bz2").string(),
+                                         Native("restored").string(), "small.txt", "nothere"});
+  EXPECT_EQ(restore.status, 2) << restore.output;
+  EXPECT_TRUE(StartsLinesOnly(restore.output, "vorpa: nothere: not found in the archive"))
+      << restore.output;
+  EXPECT_NE(restore.output.find("small.txt\r\n"), std::string::npos) << restore.output;
+  EXPECT_TRUE(StartsLinesOnly(restore.output, "small.txt\r\n")) << restore.output;
 }
 
 // Where each of `words` first appears in `text`, in turn after the one

@@ -17,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vorpa-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir Fotos
-touch a.pak.bz2 notes.txt notes.txt.bz2
+touch a.pak.bz2 notes.txt notes.txt.bz2 c.tbz2 g.Bz2
 
 # offered LINE: the words a Tab after LINE offers, one a line, sorted.
 offered() {
@@ -34,7 +34,7 @@ offered() {
 failures=0
 # LINE | words that must be offered | words that must not be
 cases=(
-  "vorpa |backup compress list restore uncompress verify test notes.txt Fotos|-T"
+  "vorpa |backup compress list restore uncompress verify test help notes.txt Fotos|-T"
   "vorpa ba|backup|compress"
   "vorpa -|--help --version --decompress --keep -9 --fast -T --no-progress|--dry-run"
   "vorpa -d |notes.txt.bz2 Fotos|notes.txt"
@@ -52,7 +52,16 @@ cases=(
   "vorpa list |a.pak.bz2 Fotos|notes.txt notes.txt.bz2"
   "vorpa restore a.pak.bz2 |Fotos|notes.txt a.pak.bz2"
   "vorpa verify -q a.pak.bz2 |Fotos|notes.txt"
-  "vorpa uncompress |notes.txt.bz2 a.pak.bz2 Fotos|notes.txt"
+  "vorpa uncompress |notes.txt.bz2 a.pak.bz2 g.Bz2 Fotos|notes.txt c.tbz2"
+  "vorpa uncompress -o x |c.tbz2 notes.txt.bz2|"
+  "vorpa -q uncompress -c |c.tbz2|"
+  "vorpa -|--no-progress|--window"
+  "vorpa restore -|--window --no-times|--dry-run"
+  "vorpa list -|-l|--window"
+  "vorpa compress -|-f|--window"
+  "vorpa -T 2 backup Fotos |notes.txt Fotos|"
+  "vorpa -v backup |Fotos|notes.txt"
+  "vorpa help |backup restore list|notes.txt help"
   "vorpa backup |Fotos|notes.txt"
   "vorpa backup Fotos |notes.txt Fotos|"
 )

@@ -21,7 +21,7 @@ options=$(sed -n '/^Options:/,/^$/p' <<<"$help" | grep -oE '^ +(-[a-zA-Z], )?--?
 [ -n "$commands" ] || fail "no commands found in vorpa --help"
 [ -n "$options" ] || fail "no options found in vorpa --help"
 for command in $commands; do
-  grep -q "^\*$command\* _" "$man_source" || fail "command $command has no entry under COMMANDS"
+  grep -qE "^\\*$command\\* \\[?_" "$man_source" || fail "command $command has no entry under COMMANDS"
 done
 for option in $options; do
   grep -qF -- "*$option*" "$man_source" || fail "option $option is not documented"

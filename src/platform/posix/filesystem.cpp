@@ -79,6 +79,17 @@ bool CreateFolder(const std::u16string& path) {
   return native && ::mkdir(native->c_str(), 0777) == 0;
 }
 
+bool CreateFolder(const std::u16string& path, int& osError) {
+  const auto native = posix::ToNativePath(path);
+  if (!native) {
+    osError = EINVAL;
+    return false;
+  }
+  if (::mkdir(native->c_str(), 0777) == 0) return true;
+  osError = errno;
+  return false;
+}
+
 bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& relative) {
   const auto nativeFolder = posix::ToNativePath(folder);
   const auto nativeRelative = posix::ToNativePath(relative);

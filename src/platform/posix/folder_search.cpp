@@ -73,7 +73,7 @@ bool CFolderSearch::Next(FolderItem& item) {
     item.strName = std::move(*name);
   } else {
     item.bRepresentable = false;
-    item.strShownName = Utf8ToUtf16Lossy(entry->d_name);
+    item.strShownName = posix::ShownNameOf(entry->d_name);
   }
   Classify(::dirfd(m_pState->pDir), entry->d_name, item);
   return true;

@@ -14,4 +14,10 @@ std::optional<std::string> ToNativePath(std::u16string_view path);
 // valid UTF-8 or holds a backslash, which the library cannot represent.
 std::optional<std::u16string> FromNativePath(std::string_view path);
 
+// A name the library cannot spell, as a shown path holds it: its backslashes
+// as a private-use stand-in, which ShownPathOf turns back into "\\", so
+// that a message tells the name as it is rather than as two levels.
+constexpr char16_t kShownBackslash = u'\uF05C';
+std::u16string ShownNameOf(std::string_view name);
+
 }  // namespace vorpa::platform::posix

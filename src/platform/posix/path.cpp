@@ -47,6 +47,14 @@ std::optional<std::u16string> FromNativePath(std::string_view path) {
   return wide;
 }
 
+std::u16string ShownNameOf(std::string_view name) {
+  std::u16string shown = Utf8ToUtf16Lossy(name);
+  for (char16_t& c : shown) {
+    if (c == u'\\') c = kShownBackslash;
+  }
+  return shown;
+}
+
 }  // namespace posix
 
 bool ColonIsPathSyntax() { return false; }
@@ -55,6 +63,7 @@ std::u16string ShownPathOf(std::u16string_view path) {
   std::u16string shown(path);
   for (char16_t& c : shown) {
     if (c == kSeparator) c = u'/';
+    if (c == posix::kShownBackslash) c = u'\\';
   }
   return shown;
 }

@@ -136,6 +136,17 @@ bool CreateFolder(const std::u16string& path) {
   return native && ::CreateDirectoryW(native->c_str(), nullptr) != 0;
 }
 
+bool CreateFolder(const std::u16string& path, int& osError) {
+  const auto native = win32::ToNativePath(path);
+  if (!native) {
+    osError = ERROR_INVALID_NAME;
+    return false;
+  }
+  if (::CreateDirectoryW(native->c_str(), nullptr) != 0) return true;
+  osError = static_cast<int>(::GetLastError());
+  return false;
+}
+
 bool CreateFolderBeneath(const std::u16string& folder, const std::u16string& relative) {
   std::wstring native;
   return win32::ResolveBeneath(folder, relative, native) &&
