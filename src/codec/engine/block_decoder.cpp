@@ -137,7 +137,7 @@ enum class Verdict { kFails, kDecoded, kAskLibbz2 };
 // follows it begins with a block magic: then libbz2 would go on to decode
 // a second block, and it decides.
 Verdict DecodeUpToOutput(const BlockBits& block, WorkerState& state) {
-  if (!state.workspace) state.workspace = std::make_unique<decoder::BlockWorkspace>();
+  if (!state.workspace) state.workspace = std::make_unique<decoder::BlockWorkspace>(state.path);
   decoder::BlockWorkspace& workspace = *state.workspace;
   const std::uint64_t limit = static_cast<std::uint64_t>(block.skip) + block.bitCount;
   if (!decoder::DecodeEntropy(block.data, block.size, block.skip, limit, block.level, workspace))

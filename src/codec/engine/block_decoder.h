@@ -21,6 +21,10 @@ inline constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 
 // What one worker keeps from block to block.
 struct WorkerState {
+  explicit WorkerState(decoder::DecoderPath decoderPath = decoder::DecoderPath::kBest)
+      : path(decoderPath) {}
+
+  decoder::DecoderPath path;
   CArrayCache cache;
   CBitWriter synthetic;
   std::unique_ptr<std::uint8_t[]> scratch =

@@ -94,7 +94,7 @@ bool DecodeEntropy(const std::uint8_t* data, std::size_t size, int skip, std::ui
   if (!ReadSelectors(reader, groups, selectors, workspace)) return false;
   if (!ReadTables(reader, groups, inUse + 2, workspace)) return false;
   const SymbolLoopInput input{alphabet, inUse, selectors, maxBytes, limitBit};
-  if (!ChosenSymbolLoop()(reader, input, workspace)) return false;
+  if (!SymbolLoopFor(workspace.path)(reader, input, workspace)) return false;
   return symbols.origin < symbols.count;
 }
 

@@ -11,6 +11,10 @@
 
 namespace vorpa::engine::decoder {
 
+// Which compiled copy of the hot loop decodes: all give the same verdict
+// and bytes; tests and the fuzzer force each.
+enum class DecoderPath { kBest, kPortable };
+
 inline constexpr std::uint32_t kMaxBlockBytes = 900000;
 inline constexpr int kMaxGroups = 6;
 inline constexpr std::size_t kMaxSelectors = 18002;  // 2 + 900000 / 50
@@ -30,6 +34,9 @@ struct BlockSymbols {
 };
 
 struct BlockWorkspace {
+  explicit BlockWorkspace(DecoderPath decoderPath) : path(decoderPath) {}
+
+  DecoderPath path;
   // The last column; after the inverse transform, the bytes in text order.
   std::unique_ptr<std::uint8_t[]> bytes =
       std::make_unique_for_overwrite<std::uint8_t[]>(kMaxBlockBytes);

@@ -24,8 +24,9 @@ void CCodeTable::Build(const std::uint8_t* lengths, int alphabet) {
   m_limit.fill(0);
   std::int32_t next = 0;
   for (int length = minLength; length <= maxLength; ++length) {
-    next += m_base[length + 1u] - m_base[static_cast<std::size_t>(length)];
-    m_limit[static_cast<std::size_t>(length)] = next - 1;
+    const auto at = static_cast<std::size_t>(length);
+    next += m_base[at + 1] - m_base[at];
+    m_limit[at] = next - 1;
     next <<= 1;
   }
   for (int length = minLength + 1; length <= maxLength; ++length) {

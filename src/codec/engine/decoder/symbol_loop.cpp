@@ -50,8 +50,9 @@ const Path& ChosenPath() {
 
 }  // namespace
 
-SymbolLoop ChosenSymbolLoop() { return ChosenPath().loop; }
-SymbolLoop PortableSymbolLoop() { return PortableLoop; }
-const char* ChosenPathName() { return ChosenPath().name; }
+SymbolLoop SymbolLoopFor(DecoderPath path) {
+  return path == DecoderPath::kPortable ? PortableLoop : ChosenPath().loop;
+}
+const char* BestPathName() { return ChosenPath().name; }
 
 }  // namespace vorpa::engine::decoder

@@ -21,6 +21,7 @@ struct SymbolLoopInput {
   std::uint64_t limitBit;
 };
 
+struct BlockWorkspace;
 using SymbolLoop = bool (*)(CBitReader& reader, const SymbolLoopInput& input,
                             BlockWorkspace& workspace);
 
@@ -80,12 +81,11 @@ template <class Mtf>
   return true;
 }
 
-// The path this process uses, chosen once; "portable" in the environment
-// variable VORPA_DECODER_PATH forces the portable one (for tests and
-// benchmarks).
-SymbolLoop ChosenSymbolLoop();
-SymbolLoop PortableSymbolLoop();
-// The name of the chosen path, for the benchmarks and tests.
-const char* ChosenPathName();
+// kBest: the fastest path this CPU runs, chosen once per process; there
+// "portable" in the environment variable VORPA_DECODER_PATH forces the
+// portable one (for benchmarks).
+SymbolLoop SymbolLoopFor(DecoderPath path);
+// The name of the path kBest stands for.
+const char* BestPathName();
 
 }  // namespace vorpa::engine::decoder
