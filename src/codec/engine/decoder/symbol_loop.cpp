@@ -1,5 +1,8 @@
 #include "engine/decoder/symbol_loop.h"
 
+#include "engine/decoder/symbol_loop_avx512.h"
+#include "engine/decoder/symbol_loop_body.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +43,7 @@ struct Path {
 Path ChoosePath() {
   const char* forced = std::getenv("VORPA_DECODER_PATH");
   if (forced && std::strcmp(forced, "portable") == 0) return {PortableLoop, "portable"};
+  if (const SymbolLoop avx512 = Avx512SymbolLoop()) return {avx512, "avx512-vbmi"};
   return {PortableLoop, "portable"};
 }
 
