@@ -1,7 +1,9 @@
 // The inverse transform of one block: from its last column (in
-// `workspace.bytes`) the bytes in text order, written over it. Two chains
-// walk at once, one forward from the origin and one backward from the end,
-// each through half the block; memory latency, not work, bounds them.
+// `workspace.bytes`) the bytes in text order, written over it. The walk
+// through the rows is bound by memory latency, not work: it is cut into
+// kChains pieces that walk at once, each from a row of its own until it
+// meets the start of another, and the pieces are then joined in order from
+// the origin's.
 #pragma once
 
 #include "engine/decoder/block_workspace.h"
