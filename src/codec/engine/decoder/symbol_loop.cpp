@@ -1,10 +1,10 @@
 #include "engine/decoder/symbol_loop.h"
 
-#include "engine/decoder/symbol_loop_avx512.h"
-#include "engine/decoder/symbol_loop_body.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/decoder/symbol_loop_avx512.h"
+#include "engine/decoder/symbol_loop_body.h"
 
 namespace vorpa::engine::decoder {
 namespace {
@@ -35,28 +35,22 @@ bool PortableLoop(CBitReader& reader, const SymbolLoopInput& input, BlockWorkspa
   return RunSymbolLoop<CPortableMtf>(reader, input, workspace);
 }
 
-struct Path {
-  SymbolLoop loop;
-  const char* name;
-};
-
-Path ChoosePath() {
+SymbolLoop ChooseLoop() {
   const char* forced = std::getenv("VORPA_DECODER_PATH");
-  if (forced && std::strcmp(forced, "portable") == 0) return {PortableLoop, "portable"};
-  if (const SymbolLoop avx512 = Avx512SymbolLoop()) return {avx512, "avx512-vbmi"};
-  return {PortableLoop, "portable"};
+  if (forced && std::strcmp(forced, "portable") == 0) return PortableLoop;
+  if (const SymbolLoop avx512 = Avx512SymbolLoop()) return avx512;
+  return PortableLoop;
 }
 
-const Path& ChosenPath() {
-  static const Path path = ChoosePath();
-  return path;
+SymbolLoop BestLoop() {
+  static const SymbolLoop loop = ChooseLoop();
+  return loop;
 }
 
 }  // namespace
 
 SymbolLoop SymbolLoopFor(DecoderPath path) {
-  return path == DecoderPath::kPortable ? PortableLoop : ChosenPath().loop;
+  return path == DecoderPath::kPortable ? PortableLoop : BestLoop();
 }
-const char* BestPathName() { return ChosenPath().name; }
 
 }  // namespace vorpa::engine::decoder

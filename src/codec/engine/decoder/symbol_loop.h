@@ -20,7 +20,6 @@ struct SymbolLoopInput {
   std::uint64_t limitBit;
 };
 
-struct BlockWorkspace;
 using SymbolLoop = bool (*)(CBitReader& reader, const SymbolLoopInput& input,
                             BlockWorkspace& workspace);
 
@@ -28,7 +27,5 @@ using SymbolLoop = bool (*)(CBitReader& reader, const SymbolLoopInput& input,
 // "portable" in the environment variable VORPA_DECODER_PATH forces the
 // portable one (for benchmarks).
 SymbolLoop SymbolLoopFor(DecoderPath path);
-// The name of the path kBest stands for.
-const char* BestPathName();
 
 }  // namespace vorpa::engine::decoder
