@@ -7,13 +7,19 @@
 #   decompress-N   vorpa uncompress -T N lbzip2 -d -n N   pbzip2 -d -pN   (bzip2 -d)
 #                  of the file bzip2 -9 made (one stream); vorpa flushes its
 #                  target to disk before it succeeds, the others do not: the
-#                  row "flush made a no-op" (bench/nofsync.c) shows the difference
+#                  row "flush made a no-op" (bench/nofsync.c) shows the difference;
+#                  the row "portable" is vorpa with its block decoder's portable
+#                  CPU path forced (VORPA_DECODER_PATH=portable)
 # bzip2 runs once per round and step kind; it is every N's reference. Every
 # round, vorpa's .bz2 at each N is compared with bzip2's (cmp) and every
 # decompressed file with the input. Prints median seconds, peak RSS and the
 # median of the per-round ratios. Goals: compression on all cores at most
-# 1.3x lbzip2's wall time, decompression on all cores at most 1.0x lbzip2's,
-# -T 1 at most 1.02x bzip2's.
+# 1.3x lbzip2's wall time, -T 1 compression at most 1.02x bzip2's;
+# decompression at most 1.0x lbzip2's at every N (0.7x at N = 1 the
+# stretch), -T 1 decompression at most 0.6x bzip2's.
+# Environment: BENCH_DECOMPRESS_ONLY=1 times decompression alone (bzip2 -9
+# still makes the file once a round); BENCH_BUSY=1 keeps every core busy
+# with a spinning process of its own during the decompression steps.
 #
 # Usage: bench/parallel.sh [--rounds N] [--size MIB] [--build-dir DIR] [--work-dir DIR]
 #   --rounds N       rounds (default 3)
@@ -77,6 +83,9 @@ decompress_run() {  # decompress_run WHO N
   fresh "$dir" "$work/c-bzip2-1/input.dat.bz2"
   case $who in
     vorpa) bench_measure "decompress-$n" vorpa "$work/$dir" "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
+    portable)
+      bench_measure "decompress-$n" portable "$work/$dir" env VORPA_DECODER_PATH=portable \
+        "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
     noflush)
       bench_measure "decompress-$n" vorpa-noflush "$work/$dir" env LD_PRELOAD="$work/nofsync.so" \
         "$vorpa" uncompress -q -T "$n" input.dat.bz2 ;;
@@ -93,20 +102,31 @@ for ((round = 0; round < rounds; round++)); do
   bench_log "round $((round + 1)) of $rounds"
   steps=("compress_run bzip2 1")
   for n in "${counts[@]}"; do
+    [ -z "${BENCH_DECOMPRESS_ONLY:-}" ] || break
     for who in vorpa lbzip2 pbzip2; do steps+=("compress_run $who $n"); done
   done
   # shellcheck disable=SC2086 # each step is a function and its words
   for ((i = 0; i < ${#steps[@]}; i++)); do ${steps[(round + i) % ${#steps[@]}]}; done
   for n in "${counts[@]}"; do
+    [ -z "${BENCH_DECOMPRESS_ONLY:-}" ] || break
     same "$work/c-vorpa-$n/input.dat.bz2" "$work/c-bzip2-1/input.dat.bz2" "compress -T $n"
     rm -rf "${work:?}/c-vorpa-$n" "${work:?}/c-lbzip2-$n" "${work:?}/c-pbzip2-$n"
   done
   steps=("decompress_run bzip2 1" "decompress_run noflush $cores")
   for n in "${counts[@]}"; do
-    for who in vorpa lbzip2 pbzip2; do steps+=("decompress_run $who $n"); done
+    for who in vorpa portable lbzip2 pbzip2; do steps+=("decompress_run $who $n"); done
   done
+  spinners=()
+  if [ -n "${BENCH_BUSY:-}" ]; then
+    for ((i = 0; i < cores; i++)); do
+      sh -c 'while :; do :; done' &
+      spinners+=($!)
+    done
+  fi
   # shellcheck disable=SC2086
   for ((i = 0; i < ${#steps[@]}; i++)); do ${steps[(round + i) % ${#steps[@]}]}; done
+  for pid in "${spinners[@]}"; do kill "$pid"; done
+  wait
 done
 
 # --- report ------------------------------------------------------------------
@@ -114,7 +134,8 @@ echo
 echo "vorpa parallel bzip2 benchmark: $rounds rounds; $(bzip2 --version 2>&1 | head -1 | sed 's/,.*Version/ /; s/,.*//');" \
   "$(lbzip2 --version 2>&1 | head -1); $(pbzip2 --version 2>&1 | head -1 | sed 's/ - by.*//')"
 bench_describe_machine "$load_before"
-bench_python "$results" "$input" "$work/c-bzip2-1/input.dat.bz2" "$cores" "${counts[@]}" <<'EOF'
+BENCH_DECOMPRESS_ONLY=${BENCH_DECOMPRESS_ONLY:-} BENCH_BUSY=${BENCH_BUSY:-} \
+  bench_python "$results" "$input" "$work/c-bzip2-1/input.dat.bz2" "$cores" "${counts[@]}" <<'EOF'
 import os, sys
 from benchlib import load_runs, median, median_ratio
 
@@ -122,8 +143,12 @@ results, input_path, packed_path, cores = sys.argv[1:5]
 counts = sys.argv[5:]
 runs = load_runs(results)
 size, packed = os.path.getsize(input_path), os.path.getsize(packed_path)
+decompress_only = bool(os.environ.get('BENCH_DECOMPRESS_ONLY'))
 print(f"input {size / 2**20:.1f} MiB, .bz2 {packed / 2**20:.1f} MiB "
-      f"(vorpa's identical to bzip2 -9's at every N in every round)")
+      + ("(decompression only)" if decompress_only else
+         "(vorpa's identical to bzip2 -9's at every N in every round)"))
+if os.environ.get('BENCH_BUSY'):
+    print(f"every core busy with a spinning process during decompression")
 
 
 def cell(step, who):
@@ -131,7 +156,7 @@ def cell(step, who):
 
 
 ratios = {}
-for kind in ('compress', 'decompress'):
+for kind in ('decompress',) if decompress_only else ('compress', 'decompress'):
     print()
     print(f"{kind:14} {'vorpa':>18} {'lbzip2':>18} {'pbzip2':>18}   "
           f"{'/lbzip2':>8} {'/pbzip2':>8} {'/bzip2':>8}   {'CPU/lbzip2':>10}")
@@ -143,6 +168,13 @@ for kind in ('compress', 'decompress'):
         cpu = median_ratio(runs, step, 'vorpa', 'lbzip2', 'cpu')
         print(f"  N = {n:<9} {cell(step, 'vorpa')} {cell(step, 'lbzip2')} {cell(step, 'pbzip2')}   "
               f"{r['lbzip2']:8.3f} {r['pbzip2']:8.3f} {r['bzip2']:8.3f}   {cpu:10.3f}")
+        if kind == 'decompress':
+            portable = {'lbzip2': median_ratio(runs, step, 'portable', 'lbzip2', 'wall')}
+            portable['bzip2'] = median_ratio(runs, step, 'portable', 'bzip2', 'wall', their_step=kind)
+            ratios[('portable', n)] = portable
+            print(f"  N = {n:<9} {cell(step, 'portable')}   (vorpa, portable CPU path: "
+                  f"{portable['lbzip2']:.3f} x lbzip2, {portable['bzip2']:.3f} x bzip2, CPU "
+                  f"{median_ratio(runs, step, 'portable', 'lbzip2', 'cpu'):.3f} x lbzip2)")
         if kind == 'decompress' and n == cores:
             noflush = median_ratio(runs, step, 'vorpa-noflush', 'lbzip2', 'wall')
             ratios[('noflush', n)] = noflush
@@ -158,9 +190,14 @@ def verdict(value, goal):
     return f"{value:.3f} <= {goal}: {'met' if value <= goal else 'MISSED'}"
 
 
-print(f"goal: compression on all cores vs lbzip2  {verdict(ratios[('compress', cores)]['lbzip2'], 1.3)}")
-print(f"goal: decompression on all cores vs lbzip2 {verdict(ratios[('decompress', cores)]['lbzip2'], 1.0)}"
-      f" (flush made a no-op: {ratios[('noflush', cores)]:.3f})")
-print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 1.02)}")
-print(f"goal: -T 1 decompression vs bzip2        {verdict(ratios[('decompress', '1')]['bzip2'], 1.02)}")
+if not decompress_only:
+    print(f"goal: compression on all cores vs lbzip2  {verdict(ratios[('compress', cores)]['lbzip2'], 1.3)}")
+    print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 1.02)}")
+for n in counts:
+    for who, label in (('decompress', 'vorpa'), ('portable', 'portable')):
+        print(f"goal: decompression N = {n:<4} vs lbzip2 ({label:8}) {verdict(ratios[(who, n)]['lbzip2'], 1.0)}")
+print(f"stretch: decompression N = 1 vs lbzip2     {verdict(ratios[('decompress', '1')]['lbzip2'], 0.7)}")
+print(f"goal: decompression on all cores, flush made a no-op, vs lbzip2 {ratios[('noflush', cores)]:.3f}")
+for who, label in (('decompress', 'vorpa'), ('portable', 'portable')):
+    print(f"goal: -T 1 decompression vs bzip2 ({label:8})  {verdict(ratios[(who, '1')]['bzip2'], 0.6)}")
 EOF

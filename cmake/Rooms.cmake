@@ -51,13 +51,14 @@ endfunction()
 # cli -> tool -> interface, engine; interface -> progress, codec, package;
 # engine -> codec; progress, codec, package -> notify -> platform.
 # The engine (the tool's threads) is out of the exports' reach: Vorpa.dll
-# never holds a thread.
+# never holds a thread. Its block decoder has a copy of its hot loop for
+# AVX-512, hence the compiler's intrinsics.
 vorpa_define_room(platform FOLDER platform OS)
 vorpa_define_room(notify FOLDER notify USES platform)
 vorpa_define_room(codec FOLDER codec USES notify INCLUDES bzlib.h)
 vorpa_define_room(package FOLDER package USES notify)
 vorpa_define_room(progress FOLDER progress USES notify)
-vorpa_define_room(engine FOLDER codec/engine USES codec INCLUDES bzlib.h)
+vorpa_define_room(engine FOLDER codec/engine USES codec INCLUDES bzlib.h immintrin.h)
 vorpa_define_room(interface FOLDER interface USES progress codec package INCLUDES vorpa.h)
 vorpa_define_room(tool FOLDER tool USES interface engine INCLUDES vorpa.h)
 vorpa_define_room(cli FOLDER cli USES tool INCLUDES vorpa.h CLI/CLI.hpp)

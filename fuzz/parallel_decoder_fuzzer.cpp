@@ -2,8 +2,11 @@
 // libbz2's own sequential decoder, stream after stream as the codec reads
 // concatenated files: where one succeeds the other must too, with the same
 // bytes; only kUnusual (beyond the engine's limits) may differ. The first
-// byte picks the thread count, a small range output limit and how many
-// false magic candidates the next bytes inject.
+// byte picks the thread count, a small range output limit, how many false
+// magic candidates the next bytes inject, and the block decoder's CPU path.
+// With its top bit set the rest is one block instead (a byte for its bit
+// phase, one for its level, then its bits), held straight to libbz2 on the
+// one-block stream that stands for it, good or damaged alike.
 #include <bzlib.h>
 
 #include <cstdint>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/bit_splicer.h"
+#include "engine/block_decoder.h"
 #include "engine/parallel_decompressor.h"
 
 namespace {
@@ -77,6 +82,52 @@ bool Sequential(const std::uint8_t* data, std::size_t size, Digest& digest) {
   return true;
 }
 
+// libbz2 on "BZh", the level, the block's bits, the end magic and the
+// block's CRC as the combined one: all of it consumed with BZ_STREAM_END.
+bool OneBlockStream(const vorpa::engine::BlockBits& block, Digest& digest) {
+  vorpa::engine::CBitWriter writer;
+  writer.PutBits(0x425A6830u + static_cast<unsigned>(block.level), 32);
+  writer.AppendBits(block.data, static_cast<std::uint64_t>(block.skip), block.bitCount);
+  writer.PutBits(vorpa::engine::kEndMagic, 48);
+  writer.PutBits(vorpa::engine::ReadBits(block.data, block.size,
+                                         static_cast<std::uint64_t>(block.skip) + 48, 32),
+                 32);
+  writer.PadToByte();
+  std::vector<std::uint8_t>& stream = writer.Bytes();
+  Digest whole;
+  if (!Sequential(stream.data(), stream.size(), whole)) return false;
+  digest = whole;
+  return true;
+}
+
+void CheckOneBlock(const std::uint8_t* data, std::size_t size,
+                   vorpa::engine::decoder::DecoderPath path) {
+  if (size < 2) return;
+  vorpa::engine::BlockBits block;
+  block.skip = data[0] % 8;
+  block.level = 1 + data[1] % 9;
+  block.data = data + 2;
+  block.size = size - 2;
+  if (block.size * 8 < static_cast<std::size_t>(block.skip) + 81) return;
+  // The range may end anywhere in its last byte.
+  block.bitCount = block.size * 8 - static_cast<std::uint64_t>(block.skip) - (data[0] >> 3) % 8;
+  vorpa::engine::WorkerState state(path);
+  vorpa::engine::RangeOutput output;
+  const vorpa::engine::Decoded decoded = VerifyBlock(block, std::size_t{64} << 20, output, state);
+  Digest reference;
+  const bool bReference = OneBlockStream(block, reference);
+  if (decoded.bOk != bReference) {
+    std::fprintf(stderr, "block decoder says %d, libbz2 says %d\n", decoded.bOk, bReference);
+    std::abort();
+  }
+  Digest ours;
+  ours.Add(output.bytes.get(), output.size);
+  if (decoded.bOk && !(ours == reference)) {
+    std::fprintf(stderr, "block decoder wrote other bytes than libbz2\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,7 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t control = data[0];
   ++data;
   --size;
+  const auto path = (control & 64u) ? vorpa::engine::decoder::DecoderPath::kPortable
+                                    : vorpa::engine::decoder::DecoderPath::kBest;
+  if (control & 128u) {
+    CheckOneBlock(data, size, path);
+    return 0;
+  }
   CParallelDecompressor::Options options;
+  options.decoderPath = path;
   options.threads = 1u + (control & 3u);
   if (control & 4u) options.rangeOutputLimit = 4096;
   const std::size_t injected = (control >> 3) & 7u;

@@ -24,6 +24,26 @@ seed text-1 bzip2 -1 -c "$text"
 seed lbzip2 lbzip2 -9 -c "$text"
 seed pbzip2 pbzip2 -9 -c "$text"
 seed two sh -c "bzip2 -c '$text'; bzip2 -c /dev/null; bzip2 -2 -c '$text'"
+# The same with the portable CPU path (control bit 64).
+for name in text two; do { printf '\100'; tail -c +2 "$seeds/$name"; } >"$seeds/$name-portable"; done
+# One block alone (control bit 128): the phase byte, the level byte, then
+# the block's bits from its magic to where the end magic begins.
+block_seed() {  # block_seed NAME CONTROL FILE.bz2
+  python3 - "$2" "$3" >"$seeds/$1" <<'PY'
+import sys
+control, data = int(sys.argv[1]), open(sys.argv[2], 'rb').read()
+bits = int.from_bytes(data, 'big')
+total = len(data) * 8
+end = next(p for p in range(32, total - 47) if (bits >> (total - p - 48)) & (2**48 - 1) == 0x177245385090)
+cut = (end + 7) // 8
+sys.stdout.buffer.write(bytes([control, (cut * 8 - end) << 3, data[3] - ord('0') - 1]) + data[4:cut])
+PY
+}
+one_block=$(mktemp)
+trap 'rm -f "$text" "$one_block"' EXIT
+bzip2 -9 -c "$text" >"$one_block"
+block_seed block 128 "$one_block"
+block_seed block-portable 192 "$one_block"
 jobs=${FUZZ_JOBS:-$(nproc)}
 export TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
 # A limit of 256 MiB per input: a decoder that held a stream's whole output

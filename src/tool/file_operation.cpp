@@ -22,10 +22,12 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   if (notes) *notes = {};
   const bool bToDerivedFile = !operation.bExplicitTarget && !operation.bStandardOutput;
   // What the library's codec does not do runs on the parallel engine, at
-  // any thread count.
-  const bool bEngineOnly = operation.nLevel != 9 || operation.bStandardInput ||
-                           operation.bTestOnly || !operation.bKeepPartial ||
-                           operation.bBzip2Verdict || IsSpecialFile(source);
+  // any thread count; so does all decompression, whose engine decodes with
+  // our own block decoder (the library's codec keeps libbz2's).
+  const bool bEngineOnly = !operation.bCompress || operation.nLevel != 9 ||
+                           operation.bStandardInput || operation.bTestOnly ||
+                           !operation.bKeepPartial || operation.bBzip2Verdict ||
+                           IsSpecialFile(source);
   if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());

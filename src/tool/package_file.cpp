@@ -59,10 +59,10 @@ PackageFileResult DecodeSequentially(const std::u16string& archivePath, CFile& p
 
 PackageFileResult DecompressToPackageFile(const std::u16string& archive, unsigned threads,
                                           CFile& package, const DecodeProgress& progress) {
-  if (threads > 1) {
-    const PackageFileResult parallel = DecodeInParallel(archive, threads, package, progress);
-    if (parallel.detail != Result::kUnusual) return parallel;
-  }
+  // The engine at every thread count (it decodes with our own block
+  // decoder); the library's decoder only beyond the engine's limits.
+  const PackageFileResult parallel = DecodeInParallel(archive, threads, package, progress);
+  if (parallel.detail != Result::kUnusual) return parallel;
   return DecodeSequentially(archive, package);
 }
 

@@ -3,7 +3,12 @@
 #include <bzlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "engine/decoder/block_entropy.h"
+#include "engine/decoder/inverse_bwt.h"
+#include "engine/decoder/run_length.h"
 
 namespace vorpa::engine {
 namespace {
@@ -75,44 +80,77 @@ bool Decompress(std::vector<std::uint8_t>& input, CArrayCache& cache, Output& ou
 }
 
 // Keeps the output up to a limit; beyond it, lets it go and only verifies.
-class CKeptOutput {
+class CKeptOutput final : public decoder::IBlockOutput {
  public:
   CKeptOutput(RangeOutput& output, std::size_t limit, WorkerState& state)
       : m_output(output), m_nLimit(limit), m_state(state) {
     m_output.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
   }
+  // For libbz2.
   Piece NextPiece() {
-    if (!m_bBig && m_output.size == m_nLimit) {
-      m_bBig = true;
-      m_output = RangeOutput();
-    }
+    if (!m_bBig && m_output.size == m_nLimit) GoBig();
     if (m_bBig) return {m_state.scratch.get(), kOutputChunk};
     return {m_output.bytes.get() + m_output.size, std::min(kOutputChunk, m_nLimit - m_output.size)};
   }
   void Took(const std::uint8_t*, std::size_t bytes) {
     if (!m_bBig) m_output.size += bytes;
   }
+  // For our own decoder.
+  void Push(const std::uint8_t* data, std::size_t size) override {
+    if (!m_bBig && size > m_nLimit - m_output.size) GoBig();
+    if (m_bBig) return;
+    std::memcpy(m_output.bytes.get() + m_output.size, data, size);
+    m_output.size += size;
+  }
   bool IsBig() const { return m_bBig; }
 
  private:
+  void GoBig() {
+    m_bBig = true;
+    m_output = RangeOutput();
+  }
+
   RangeOutput& m_output;
   std::size_t m_nLimit;
   WorkerState& m_state;
   bool m_bBig = false;
 };
 
-class CSinkOutput {
+class CSinkOutput final : public decoder::IBlockOutput {
  public:
   CSinkOutput(platform::IByteSink& sink, WorkerState& state) : m_sink(sink), m_state(state) {}
   Piece NextPiece() { return {m_state.scratch.get(), kOutputChunk}; }
   void Took(const std::uint8_t* address, std::size_t bytes) {
     if (bytes > 0) m_sink.Write(address, bytes);
   }
+  void Push(const std::uint8_t* data, std::size_t size) override { m_sink.Write(data, size); }
 
  private:
   platform::IByteSink& m_sink;
   WorkerState& m_state;
 };
+
+enum class Verdict { kFails, kDecoded, kAskLibbz2 };
+
+// Our decoder up to the output: the block's bits must end exactly where
+// the range does. A block that ends early fails in libbz2 too, unless what
+// follows it begins with a block magic: then libbz2 would go on to decode
+// a second block, and it decides.
+Verdict DecodeUpToOutput(const BlockBits& block, WorkerState& state) {
+  if (!state.workspace) state.workspace = std::make_unique<decoder::BlockWorkspace>(state.path);
+  decoder::BlockWorkspace& workspace = *state.workspace;
+  const std::uint64_t limit = static_cast<std::uint64_t>(block.skip) + block.bitCount;
+  if (!decoder::DecodeEntropy(block.data, block.size, block.skip, limit, block.level, workspace))
+    return Verdict::kFails;
+  const std::uint64_t end = workspace.symbols.endBit;
+  if (end != limit) {
+    const bool bMagicBehind = end < limit && limit - end >= 48 &&
+                              ReadBits(block.data, block.size, end, 48) == kBlockMagic;
+    return bMagicBehind ? Verdict::kAskLibbz2 : Verdict::kFails;
+  }
+  decoder::InvertTransform(workspace);
+  return Verdict::kDecoded;
+}
 
 }  // namespace
 
@@ -122,9 +160,14 @@ Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& outp
   Decoded decoded;
   if (block.bitCount < kMinBlockBits) return decoded;
   decoded.crc = BlockCrc(block);
-  std::vector<std::uint8_t>& input = MakeSynthetic(block, decoded.crc, state);
+  const Verdict verdict = DecodeUpToOutput(block, state);
+  if (verdict == Verdict::kFails) return decoded;
   CKeptOutput kept(output, limit, state);
-  decoded.bOk = Decompress(input, state.cache, kept);
+  if (verdict == Verdict::kDecoded) {
+    decoded.bOk = decoder::WriteRuns(*state.workspace, kept);
+  } else {
+    decoded.bOk = Decompress(MakeSynthetic(block, decoded.crc, state), state.cache, kept);
+  }
   decoded.bBig = kept.IsBig();
   if (!decoded.bOk) output = RangeOutput();
   return decoded;
@@ -132,9 +175,11 @@ Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& outp
 
 bool DecodeBlockInto(const BlockBits& block, platform::IByteSink& sink, WorkerState& state) {
   if (block.bitCount < kMinBlockBits) return false;
-  std::vector<std::uint8_t>& input = MakeSynthetic(block, BlockCrc(block), state);
+  const Verdict verdict = DecodeUpToOutput(block, state);
+  if (verdict == Verdict::kFails) return false;
   CSinkOutput written(sink, state);
-  return Decompress(input, state.cache, written);
+  if (verdict == Verdict::kDecoded) return decoder::WriteRuns(*state.workspace, written);
+  return Decompress(MakeSynthetic(block, BlockCrc(block), state), state.cache, written);
 }
 
 }  // namespace vorpa::engine

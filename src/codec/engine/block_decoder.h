@@ -1,7 +1,9 @@
-// One bzip2 block decoded by libbz2 on its own: its bits, re-aligned behind
-// "BZh" and the level, closed with the end magic and the block's own CRC as
-// the combined one, make a one-block stream. It checks out only with
-// BZ_STREAM_END and every byte of it consumed.
+// One bzip2 block decoded on its own, with the verdict libbz2 gives the
+// same bits re-aligned behind "BZh" and the level and closed with the end
+// magic and the block's own CRC as the combined one: it checks out when
+// the block decodes, its CRC holds and it ends exactly where its bits do.
+// Our own decoder decides; libbz2 only where such a stream would hold a
+// second block (bits behind the block that begin with a block magic).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include "engine/bit_splicer.h"
 #include "engine/byte_stream.h"
 #include "engine/bz2_arrays.h"
+#include "engine/decoder/block_workspace.h"
 
 namespace vorpa::engine {
 
@@ -18,10 +21,15 @@ inline constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 
 // What one worker keeps from block to block.
 struct WorkerState {
+  explicit WorkerState(decoder::DecoderPath decoderPath = decoder::DecoderPath::kBest)
+      : path(decoderPath) {}
+
+  decoder::DecoderPath path;
   CArrayCache cache;
   CBitWriter synthetic;
   std::unique_ptr<std::uint8_t[]> scratch =
       std::make_unique_for_overwrite<std::uint8_t[]>(kOutputChunk);
+  std::unique_ptr<decoder::BlockWorkspace> workspace;  // made with the first block
 };
 
 // A candidate block as it lies in the input: `bitCount` bits of `data` (of

@@ -3,9 +3,10 @@
 //
 // Within a stream every bit offset is searched for the block magic and the
 // end-of-stream magic; the range from one candidate to the next is decoded on
-// a worker as a synthetic one-block stream ("BZh" + the level, the range
-// re-aligned to byte 4, the end magic, the block's own CRC), which succeeds
-// only with BZ_STREAM_END and all input consumed. A range that fails ends at
+// a worker by our own block decoder, with the verdict libbz2 gives a
+// synthetic one-block stream ("BZh" + the level, the range re-aligned to
+// byte 4, the end magic, the block's own CRC): it succeeds only where that
+// one would end with BZ_STREAM_END and all input consumed. A range that fails ends at
 // a false magic inside a block and is merged with the next, only ever from a
 // verified block end. The combined CRC is checked at each stream's end;
 // streams follow each other (concatenated files, pbzip2's and lbzip2's).
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/byte_stream.h"
+#include "engine/decoder/block_workspace.h"
 
 namespace vorpa::engine {
 
@@ -43,6 +45,8 @@ class CParallelDecompressor {
     // Test hook: bit offsets (absolute, in the input) taken as block magic
     // candidates besides the ones the search finds.
     std::vector<std::uint64_t> extraCandidates;
+    // Test hook: the CPU path of the block decoder.
+    decoder::DecoderPath decoderPath = decoder::DecoderPath::kBest;
     // Test hook: called on a worker as it begins to decode a range.
     std::function<void()> rangeBegun;
   };

@@ -45,8 +45,10 @@ CRangeScheduler::CRangeScheduler(const CParallelDecompressor::Options& options,
       m_sink(sink),
       m_nThreads(options.threads == 0 ? DefaultThreadCount() : options.threads),
       m_nWindowLimit(kMaxRangeBytes + kWindowBytesPerThread * m_nThreads) {
-  for (unsigned i = 0; i < m_nThreads; ++i) m_workers.push_back(std::make_unique<WorkerState>());
-  m_driverState = std::make_unique<WorkerState>();
+  for (unsigned i = 0; i < m_nThreads; ++i) {
+    m_workers.push_back(std::make_unique<WorkerState>(options.decoderPath));
+  }
+  m_driverState = std::make_unique<WorkerState>(options.decoderPath);
   m_pool = std::make_unique<CWorkerPool>(m_nThreads);
 }
 
