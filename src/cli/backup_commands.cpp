@@ -37,6 +37,7 @@ std::string RestoreFailure(const tool::RestoreOutcome& outcome) {
     case tool::RestoreStatus::kRestored: return "at least one file was not written";
     case tool::RestoreStatus::kNoPackage: return "no valid package";
     case tool::RestoreStatus::kNotFlushed: return "at least one file was not written";
+    case tool::RestoreStatus::kNotStaged: return "a file could not be written";
     default: return "the archive could not be decompressed";
   }
 }
@@ -49,15 +50,18 @@ std::string PlanListing(const tool::BackupOutcome& outcome) {
 }
 
 // The restore creates only the folders below the target; the tool makes the
-// target itself, one level, when it is missing. What is wrong with it, if
-// anything.
-std::optional<std::string> TargetFolderProblem(const std::u16string& folder) {
+// target itself, one level, when it is missing (`bCreated`), and the restore
+// removes it again if it fails. What is wrong with it, if anything.
+std::optional<std::string> TargetFolderProblem(const std::u16string& folder, bool& bCreated) {
   platform::FileStatus status;
   if (platform::GetFileStatus(folder, status)) {
     if (status.bIsFolder) return std::nullopt;
     return "cannot be restored into: not a folder";
   }
-  if (platform::CreateFolder(folder)) return std::nullopt;
+  if (platform::CreateFolder(folder)) {
+    bCreated = true;
+    return std::nullopt;
+  }
   return "cannot be created: the folder above it is missing or not writable";
 }
 
@@ -166,11 +170,13 @@ int RunRestore(const CommandLine& line) {
     progress.End(false, "the folder to restore into is empty");
     return kFailed;
   }
-  if (const auto problem = TargetFolderProblem(target)) {
+  bool bTargetCreated = false;
+  if (const auto problem = TargetFolderProblem(target, bTargetCreated)) {
     progress.End(false, "");
     return Refuse(line, Shown(target), *problem);
   }
   tool::StreamingRestoreOptions options;
+  options.bTargetCreated = bTargetCreated;
   options.bApplyTimes = !line.bNoTimes;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "package/entry_record.h"
 #include "package/tar_entry.h"
 
 namespace vorpa::cli {
@@ -19,15 +20,18 @@ std::string Visible(std::u16string_view text);
 
 // Relative folder and name as UTF-8 with "/" between the levels, Visible.
 std::string DisplayPath(const CTarEntry& entry);
+std::string DisplayPath(const std::u16string& folder, const std::u16string& name);
 
 // "2026-12-22 19:04:23" in the local time zone; "unknown" for -1.
 std::string LocalTime(PackageTime time);
 
 // "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.
 std::string ListingLine(const CTarEntry& entry);
+std::string ListingLine(const EntryRecord& head);
 // list -l: "SIZE  MODIFIED  ACCESSED  CREATED  PATH", the times local, each
 // in 19 columns.
 std::string LongListingLine(const CTarEntry& entry);
+std::string LongListingLine(const EntryRecord& head);
 // "N files, B bytes" (B the sum of the positive sizes).
 std::string TotalLine(int count, std::int64_t bytes);
 

@@ -28,6 +28,8 @@ std::string ArchiveReadText(tool::ArchiveRead outcome) {
              temporaryFolder();
     case tool::ArchiveRead::kTempFolderFull:
       return "the package does not fit into the temporary folder " + temporaryFolder();
+    case tool::ArchiveRead::kReadFailed: return "reading it failed part way";
+    case tool::ArchiveRead::kStopped: return "not read to its end";
   }
   return "unreadable";
 }
@@ -63,6 +65,7 @@ std::string AgreementText(tool::Agreement agreement) {
     case tool::Agreement::kSizeDiffers: return "size differs";
     case tool::Agreement::kContentsDiffer: return "contents differ";
     case tool::Agreement::kOutsideFolder: return "unsafe path";
+    case tool::Agreement::kNameTooLong: return "file name too long";
   }
   return "differs";
 }

@@ -1,10 +1,11 @@
-// verify: the archive reads whole (stream and package); with a folder every
-// entry also agrees with the file there. Each difference is named on its
+// verify: the archive reads whole (stream and package, "-" standard input);
+// with a folder every entry also agrees with the file there. Each difference is named on its
 // own line of standard output.
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/entry_text.h"
 #include "cli/outcome_words.h"
+#include "cli/progress_words.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tool/archive_check.h"
@@ -37,19 +38,23 @@ int RunVerify(const CommandLine& line) {
     progress.End(false, "a path is not valid UTF-8");
     return kArchiveUnreadable;
   }
-  CTarArchive archive;
+  const auto reading = [&progress](std::uint64_t consumed, std::uint64_t size) {
+    progress.Show(progress_words::kDecompressing, consumed, size);
+  };
   const tool::ArchiveCheck check =
-      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), archive);
-  progress.End(check.read == tool::ArchiveRead::kRead, ArchiveReadText(check.read));
-  if (check.read != tool::ArchiveRead::kRead) return kArchiveUnreadable;
+      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), reading);
+  const tool::ArchiveRead read = check.walk.read;
+  progress.End(read == tool::ArchiveRead::kRead, ArchiveReadText(read));
+  if (read != tool::ArchiveRead::kRead) return kArchiveUnreadable;
 
   std::string report;
   for (const tool::EntryDifference& difference : check.differences) {
     report += AgreementText(difference.agreement) + ": " +
-              DisplayPath(archive.GetAt(difference.nEntry)) + "\n";
+              DisplayPath(difference.strFolder, difference.strName) + "\n";
   }
   const int differing = static_cast<int>(check.differences.size());
-  WriteStdout(report + Summary(archive.GetCount(), differing, check.nBytes, folderText));
+  const int count = static_cast<int>(check.nCount);
+  WriteStdout(report + Summary(count, differing, check.nBytes, folderText));
   return differing > 0 ? kDifferencesFound : kArchiveSound;
 }
 

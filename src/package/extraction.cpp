@@ -18,6 +18,17 @@ std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
   return relative;
 }
 
+ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder) {
+  if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
+    return ExtractRefusal::kOutside;
+  }
+  return ExtractRefusal::kNameTooLong;
+}
+
+void TellExtracted(const std::u16string& fullPath) {
+  NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(fullPath.c_str()), 0);
+}
+
 void CreateFoldersBeneath(const std::u16string& base, const std::u16string& folder) {
   platform::CBeneathFolders(base).CreateFolders(folder);
 }
@@ -26,7 +37,7 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
                            int& osError) {
   osError = 0;
   const auto relative = PlacedPathOf(request.name, request.folder);
-  if (!relative) return ExtractRefusal::kOutside;
+  if (!relative) return RefusalOf(request.name, request.folder);
   std::optional<platform::CBeneathFolders> own;
   platform::CBeneathFolders& folders =
       request.pFolders ? *request.pFolders : own.emplace(platform::WithSeparator(request.target));
@@ -37,10 +48,14 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
     osError = file.LastOpenError();
     return ExtractRefusal::kNotCreated;
   }
+  if (request.pStaged) file.DropWhenAbandoned();  // nothing partial under a final name
   write(file.GetFile());
+  if (request.pStaged) {
+    *request.pStaged = file.Stage(request.durability);
+    return ExtractRefusal::kNone;
+  }
   file.Commit(request.durability);
-  const std::u16string& written = file.GetFilePath();
-  NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
+  TellExtracted(file.GetFilePath());
   return ExtractRefusal::kNone;
 }
 

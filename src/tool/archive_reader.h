@@ -17,6 +17,8 @@ enum class ArchiveRead {
   kNameTooShort,    // the decompressed package would have no name of its own
   kNoTempFolder,    // no private temporary folder could be made
   kTempFolderFull,  // the package could not be written there (a full disk)
+  kReadFailed,      // reading the archive failed part way
+  kStopped,         // the caller stopped reading
 };
 
 // Fills `archive` from the file at `path`, decompressing on `threads`
