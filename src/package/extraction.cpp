@@ -22,7 +22,9 @@ ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folde
   if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
     return ExtractRefusal::kOutside;
   }
-  return ExtractRefusal::kNameTooLong;
+  const std::u16string relative = folder + name;
+  return platform::HasTooLongLevel(relative) ? ExtractRefusal::kNameTooLong
+                                             : ExtractRefusal::kOutside;
 }
 
 void TellExtracted(const std::u16string& fullPath) {

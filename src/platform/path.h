@@ -30,6 +30,9 @@ bool ColonIsPathSyntax();
 // level the system would silently change (trailing dots or spaces, device
 // names). What the confined open refuses by spelling alone.
 bool CanNameBeneath(std::u16string_view relative);
+// Whether a level of `relative` is longer than the system's names, the one
+// reason of CanNameBeneath's that a message names on its own.
+bool HasTooLongLevel(std::u16string_view relative);
 
 // The text after the last separator (on Windows also after a colon); the whole
 // path when it holds none. The codec, the entry and the pipelines all use this.

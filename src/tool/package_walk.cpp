@@ -61,9 +61,12 @@ WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visi
 }  // namespace
 
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress) {
+                        const WalkProgress& progress, ArchiveForm form) {
   CArchiveInput input;
   if (!input.Open(path)) return {ArchiveRead::kNotOpened, Result::kOk, input.LastOpenError()};
+  if (form == ArchiveForm::kCompressedOnly && !input.IsCompressed()) {
+    return {ArchiveRead::kStreamDamaged, Result::kMagicError};
+  }
   try {
     return Walk(input, threads, visit, progress);
   } catch (const platform::CFileException& failure) {  // the archive's reads

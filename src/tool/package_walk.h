@@ -35,7 +35,12 @@ using WalkProgress = std::function<void(std::uint64_t consumed, std::uint64_t si
 // CRC). `visit` keeps its own file failures: a CFileException out of it is
 // taken for the archive's read. Whatever else it raises passes, after the
 // decoder has stopped.
+enum class ArchiveForm {
+  kEither,          // a compressed archive or a package file, as its first bytes say
+  kCompressedOnly,  // bzip2 data only (the restore's): anything else kStreamDamaged
+};
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress = {});
+                        const WalkProgress& progress = {},
+                        ArchiveForm form = ArchiveForm::kEither);
 
 }  // namespace vorpa::tool

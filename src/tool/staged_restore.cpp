@@ -56,13 +56,10 @@ void CStagedRestore::NoteNewFolders(const std::u16string& folder) {
 }
 
 void CStagedRestore::Consumed(std::uint64_t consumed, std::uint64_t size) {
-  m_nConsumed = consumed;
-  m_nSize = size;
   m_events.Decompressing(consumed, size);
 }
 
 bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
-  ++m_nCount;
   const std::u16string relative = head.strFolder + head.strName;
   const std::u16string path = PathOf(relative);
   const EntryFate fate = DecideFate(head, path);
@@ -117,8 +114,6 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     return false;
   }
   m_staged.push_back({*placed, std::move(staged), size});
-  m_nStagedBytes += size;
-  m_events.Writing(path, m_staged.size(), m_nCount, m_nStagedBytes, m_nConsumed, m_nSize);
   return true;
 }
 
@@ -155,8 +150,9 @@ void CStagedRestore::Place() {
       ++m_outcome.nWritten;
       m_outcome.nBytes += staged.nSize;
     }
-    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, m_nConsumed, m_nSize);
     m_staged.pop_front();
+    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, count - m_staged.size(),
+                     count);
   }
   m_createdFolders.clear();  // they hold what was restored now
   if (m_outcome.bTargetChanged && !platform::FlushFileSystemOf(m_strTarget)) {

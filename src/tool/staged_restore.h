@@ -34,7 +34,7 @@ class CStagedRestore {
   // False when the restore cannot go on (a staged file could not be
   // written: a full disk, the size limit); `outcome` then says why.
   bool Stage(const EntryRecord& head, CPackageReader& reader);
-  // The archive's bytes consumed of its size, for the progress told.
+  // The archive's bytes consumed of its size, told as the decoding's progress.
   void Consumed(std::uint64_t consumed, std::uint64_t size);
   // Once the whole archive has checked out: every staged file in place.
   void Place();
@@ -60,10 +60,6 @@ class CStagedRestore {
   platform::CBeneathFolders m_folders;
   CRestoreSelection m_selection;
   std::deque<Staged> m_staged;
-  std::uint64_t m_nStagedBytes = 0;
-  std::uint64_t m_nCount = 0;
-  std::uint64_t m_nConsumed = 0;
-  std::uint64_t m_nSize = 0;
   std::unordered_set<std::u16string> m_knownFolders;  // relative, met in this restore
   std::vector<std::u16string> m_createdFolders;       // full paths, parents first
   bool m_bDone = false;                               // placed: nothing left to discard

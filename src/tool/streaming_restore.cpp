@@ -45,7 +45,8 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   const auto progress = [&restore](std::uint64_t consumed, std::uint64_t size) {
     restore.Consumed(consumed, size);
   };
-  const WalkOutcome walk = WalkArchive(archivePath, options.nThreads, stage, progress);
+  const WalkOutcome walk =
+      WalkArchive(archivePath, options.nThreads, stage, progress, ArchiveForm::kCompressedOnly);
   if (walk.read != ArchiveRead::kRead) {
     TellWalkFailure(walk, outcome);
     return;

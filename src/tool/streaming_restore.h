@@ -30,9 +30,8 @@ class IRestoreEvents {
   // What became of the entry that would be written to `path` (every fate
   // but kNotSelected); `written` only for kWrite: false when it failed.
   virtual void Placed(const std::u16string& path, EntryFate fate, bool bWritten) = 0;
-  // After each staged entry, and again as each takes its name: entries
-  // written of `count` (those read so far), their bytes, and the archive's
-  // bytes read of its size.
+  // As each staged entry takes its name, once the archive checked out:
+  // entries written of `count`, their bytes, and entries placed of `count`.
   virtual void Writing(const std::u16string& path, std::uint64_t written, std::uint64_t count,
                        std::uint64_t bytes, std::uint64_t read, std::uint64_t size) = 0;
 };

@@ -57,16 +57,19 @@ std::u16string ShownPathOf(std::u16string_view path) {
   return shown;
 }
 
-bool CanNameBeneath(std::u16string_view relative) {
+bool HasTooLongLevel(std::u16string_view relative) {
   constexpr std::size_t kNameMax = 255;  // bytes of one level on Linux file systems
-  const auto native = posix::ToNativePath(relative);
-  if (!native) return false;
+  const std::string native = Utf16ToUtf8Lossy(relative);
   std::size_t level = 0;
-  for (char c : *native) {
-    level = c == '/' ? 0 : level + 1;
-    if (level > kNameMax) return false;
+  for (char c : native) {
+    level = c == '/' || c == '\\' ? 0 : level + 1;
+    if (level > kNameMax) return true;
   }
-  return true;
+  return false;
+}
+
+bool CanNameBeneath(std::u16string_view relative) {
+  return posix::ToNativePath(relative) && !HasTooLongLevel(relative);
 }
 
 std::u16string FileNameOf(std::u16string_view path) {

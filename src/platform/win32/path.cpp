@@ -18,6 +18,16 @@ bool CanNameBeneath(std::u16string_view relative) {
   return native && win32::CanNameLevels(*native);
 }
 
+bool HasTooLongLevel(std::u16string_view relative) {
+  constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
+  std::size_t level = 0;
+  for (char16_t unit : relative) {
+    level = unit == u'\\' || unit == u'/' ? 0 : level + 1;
+    if (level > kNameMax) return true;
+  }
+  return false;
+}
+
 std::u16string FileNameOf(std::u16string_view path) {
   const size_t last = path.find_last_of(u"\\/:");
   return std::u16string(last == std::u16string_view::npos ? path : path.substr(last + 1));
