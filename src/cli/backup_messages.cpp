@@ -138,7 +138,8 @@ std::string RestoreFailure(const tool::RestoreOutcome& outcome, const std::u16st
                   "no valid package (damaged, truncated, or of another version); nothing restored");
     case RestoreStatus::kNotFlushed:
       return Line(target, "the restored files could not be flushed to disk");
-    case RestoreStatus::kNotStaged: return Line(target, "nothing restored; the folder is as it was");
+    case RestoreStatus::kNotStaged:
+      return Line(target, "nothing restored; the folder is as it was");
     case RestoreStatus::kRestored: break;
   }
   return {};

@@ -89,19 +89,19 @@ std::string LongListingLine(const EntryRecord& head) {
 }
 
 std::string ListingLine(const CTarEntry& entry) {
-  return ListingLine(EntryRecord{entry.GetName(),
-                                 entry.GetFolder(),
-                                 entry.GetSize(),
-                                 {entry.GetTimeCreated(), entry.GetTimeModified(),
-                                  entry.GetTimeAccessed()}});
+  return ListingLine(
+      EntryRecord{entry.GetName(),
+                  entry.GetFolder(),
+                  entry.GetSize(),
+                  {entry.GetTimeCreated(), entry.GetTimeModified(), entry.GetTimeAccessed()}});
 }
 
 std::string LongListingLine(const CTarEntry& entry) {
-  return LongListingLine(EntryRecord{entry.GetName(),
-                                     entry.GetFolder(),
-                                     entry.GetSize(),
-                                     {entry.GetTimeCreated(), entry.GetTimeModified(),
-                                      entry.GetTimeAccessed()}});
+  return LongListingLine(
+      EntryRecord{entry.GetName(),
+                  entry.GetFolder(),
+                  entry.GetSize(),
+                  {entry.GetTimeCreated(), entry.GetTimeModified(), entry.GetTimeAccessed()}});
 }
 
 std::string TotalLine(int count, std::int64_t bytes) {

@@ -98,8 +98,8 @@ class CArchiveStream {
   void Emit(const void* data, std::size_t size);
   std::size_t ReadFile(void* data, std::size_t size);
 
-  platform::CFile* m_pFile = nullptr;      // loading, or storing into a file
-  platform::IByteSink* m_pSink = nullptr;  // storing elsewhere
+  platform::CFile* m_pFile = nullptr;          // loading, or storing into a file
+  platform::IByteSink* m_pSink = nullptr;      // storing elsewhere
   platform::IByteSource* m_pSource = nullptr;  // loading from a stream
   Direction m_direction;
   std::unique_ptr<std::uint8_t[]> m_pBuffer;

@@ -36,8 +36,7 @@ class CDecodedSource::CHandOver final : public platform::IByteSink {
       m_roomFreed.wait(lock, [this] { return m_bStopped || m_nHeld < m_ring.size(); });
       if (m_bStopped) throw CStopped();
       const std::size_t tail = (m_nStart + m_nHeld) % m_ring.size();
-      const std::size_t piece =
-          std::min({size, m_ring.size() - m_nHeld, m_ring.size() - tail});
+      const std::size_t piece = std::min({size, m_ring.size() - m_nHeld, m_ring.size() - tail});
       std::memcpy(m_ring.data() + tail, bytes, piece);
       m_nHeld += piece;
       bytes += piece;
@@ -101,8 +100,8 @@ class CDecodedSource::CHandOver final : public platform::IByteSink {
   std::exception_ptr m_failure;
 };
 
-CDecodedSource::CDecodedSource(platform::IByteSource& archive, unsigned threads,
-                               Progress progress, Fallback fallback)
+CDecodedSource::CDecodedSource(platform::IByteSource& archive, unsigned threads, Progress progress,
+                               Fallback fallback)
     : m_pHandOver(std::make_unique<CHandOver>()),
       m_progress(std::move(progress)),
       m_fallback(std::move(fallback)) {

@@ -40,7 +40,6 @@ enum class ArchiveForm {
   kCompressedOnly,  // bzip2 data only (the restore's): anything else kStreamDamaged
 };
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress = {},
-                        ArchiveForm form = ArchiveForm::kEither);
+                        const WalkProgress& progress = {}, ArchiveForm form = ArchiveForm::kEither);
 
 }  // namespace vorpa::tool

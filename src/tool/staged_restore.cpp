@@ -83,8 +83,9 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
   platform::StagedFile staged;
   int osError = 0;
   try {
-    const ExtractRequest request{m_strTarget, head.strName, head.strFolder, true,
-                                 platform::Durability::kDeferred, &m_folders, &staged};
+    const ExtractRequest request{
+        m_strTarget, head.strName, head.strFolder, true, platform::Durability::kDeferred,
+        &m_folders,  &staged};
     const ExtractRefusal refusal = ExtractFile(
         request,
         [&](platform::CFile& file) {

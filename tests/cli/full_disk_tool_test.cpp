@@ -77,8 +77,7 @@ TEST_F(FullDiskToolTest, ARestoreNeedsNoTemporarySpaceAndAFullTargetKeepsItAsItW
                   Native("small").string() + "' 2>'" + log + "'"),
             2);
   const std::string message = ReadBytes(log);
-  EXPECT_NE(message.find("zeros: cannot be written: No space left on device\n"),
-            std::string::npos)
+  EXPECT_NE(message.find("zeros: cannot be written: No space left on device\n"), std::string::npos)
       << message;
   EXPECT_EQ(ReadBytes(Native("small/zeros")), "the old one");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Native("small")), {}), 1);

@@ -45,8 +45,8 @@ TEST_P(FullTemporaryFolderTest, ListVerifyAndRestoreNeedNoTemporarySpaceAndLeave
     kept = 1;
   }
 
-  const std::string restore = "restore -q '" + Native("day.pak.bz2").string() + "' '" +
-                              Native("restored").string() + "'";
+  const std::string restore =
+      "restore -q '" + Native("day.pak.bz2").string() + "' '" + Native("restored").string() + "'";
   for (const std::string& command :
        std::vector<std::string>{"-T 1 list", "list", "-T 1 verify", "verify", restore}) {
     SCOPED_TRACE(command);
