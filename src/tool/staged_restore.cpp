@@ -41,6 +41,7 @@ EntryFate CStagedRestore::DecideFate(const EntryRecord& head, const std::u16stri
 
 // Remembers each level of `folder` that is not there yet, before the
 // extraction creates it, so that a discarded restore removes exactly those.
+// A level that is there may hold what a killed restore staged: that goes.
 void CStagedRestore::NoteNewFolders(const std::u16string& folder) {
   for (std::size_t end = 0; end < folder.size(); ++end) {
     if (!IsSeparator(folder[end]) && end + 1 != folder.size()) continue;
@@ -50,7 +51,11 @@ void CStagedRestore::NoteNewFolders(const std::u16string& folder) {
     if (m_knownFolders.contains(level)) continue;
     platform::FileStatus status;
     const std::u16string full = PathOf(level);
-    if (!platform::GetFileStatus(full, status)) m_createdFolders.push_back(full);
+    if (!platform::GetFileStatus(full, status)) {
+      m_createdFolders.push_back(full);
+    } else if (status.bIsFolder) {
+      platform::RemoveAbandonedTemporaryFiles(full);
+    }
     m_knownFolders.insert(std::move(level));
   }
 }
@@ -60,6 +65,10 @@ void CStagedRestore::Consumed(std::uint64_t consumed, std::uint64_t size) {
 }
 
 bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
+  if (m_knownFolders.empty()) {
+    platform::RemoveAbandonedTemporaryFiles(m_strTarget);
+    m_knownFolders.insert(u"");
+  }
   const std::u16string relative = head.strFolder + head.strName;
   const std::u16string path = PathOf(relative);
   const EntryFate fate = DecideFate(head, path);

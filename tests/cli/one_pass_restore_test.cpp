@@ -38,6 +38,7 @@ class OnePassRestoreTest : public ScratchTest {
     ScratchTest::SetUp();
     fs::create_directories(Native("tmp"));
     fs::create_directories(Native("tree/deep/er"));
+    fs::create_directories(Native("tree/many"));
     // Several bzip2 blocks, so that damage can lie in the first, a middle
     // or the last of them.
     WriteBytes(Native("tree/noise.bin"), RandomBytes(2 << 20, 11));
@@ -210,6 +211,57 @@ TEST_F(OnePassRestoreTest, TheSizeLimitStopsTheRestoreWithTheTargetAsItWas) {
       << m_strErr;
   EXPECT_EQ(Snapshot(Native("old")), before);
   EXPECT_TRUE(NothingLeftInTmp());
+}
+
+// The temporary names anywhere below `root`.
+std::vector<std::string> TemporaryNames(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().filename().string().starts_with(".vorpa-")) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+// Killed at any point, a restore leaves each file old or new (never part of
+// one), nothing in the temporary folder, and no staged name that the next
+// restore into the folder does not remove; list and verify leave nothing.
+TEST_F(OnePassRestoreTest, AKillAtAnyPointLeavesOldOrNewAndTheNextRunClearsWhatWasStaged) {
+  for (int i = 0; i < 300; ++i) {
+    WriteBytes(Native("tree/many/f" + std::to_string(i)), SampleText(2'000 + i));
+  }
+  ASSERT_EQ(Tool("-q backup -f tree day"), 0) << m_strErr;
+  PrepareOldTree("old");
+  const auto before = Snapshot(Native("old"));
+  const auto after = [&] {
+    auto tree = Snapshot(Native("tree"));
+    tree["own.txt"] = "the user's own\n";
+    return tree;
+  }();
+  for (const char* delay : {"0.02", "0.05", "0.1", "0.2", "0.4"}) {
+    for (const char* command : {"-T 1 restore day.pak.bz2 old", "-T 4 restore day.pak.bz2 old",
+                                "list day.pak.bz2", "verify -T 1 day.pak.bz2 old"}) {
+      SCOPED_TRACE(std::string(command) + " killed after " + delay + " s");
+      ASSERT_EQ(Shell("cd " + Q("") + " && (env -u DISPLAY TMPDIR=tmp '" + VORPA_TOOL + "' " +
+                      command + " >/dev/null 2>&1 & pid=$!; sleep " + delay +
+                      "; kill -9 $pid; wait $pid) 2>/dev/null; true"),
+                0);
+      EXPECT_TRUE(NothingLeftInTmp());
+      const auto now = Snapshot(Native("old"));
+      for (const auto& [path, contents] : now) {
+        if (fs::path(path).filename().string().starts_with(".vorpa-")) continue;
+        const auto old = before.find(path);
+        const auto fresh = after.find(path);
+        const bool bOld = old != before.end() && old->second == contents;
+        const bool bNew = fresh != after.end() && fresh->second == contents;
+        EXPECT_TRUE(bOld || bNew) << path << " is neither the old file nor the new one";
+      }
+    }
+  }
+  ASSERT_EQ(Tool("restore -q day.pak.bz2 old"), 0) << m_strErr;
+  EXPECT_EQ(Snapshot(Native("old")), after);
+  EXPECT_TRUE(TemporaryNames(Native("old")).empty());
 }
 
 }  // namespace
