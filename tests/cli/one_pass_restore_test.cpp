@@ -38,7 +38,6 @@ class OnePassRestoreTest : public ScratchTest {
     ScratchTest::SetUp();
     fs::create_directories(Native("tmp"));
     fs::create_directories(Native("tree/deep/er"));
-    fs::create_directories(Native("tree/many"));
     // Several bzip2 blocks, so that damage can lie in the first, a middle
     // or the last of them.
     WriteBytes(Native("tree/noise.bin"), RandomBytes(2 << 20, 11));
@@ -228,6 +227,7 @@ std::vector<std::string> TemporaryNames(const fs::path& root) {
 // one), nothing in the temporary folder, and no staged name that the next
 // restore into the folder does not remove; list and verify leave nothing.
 TEST_F(OnePassRestoreTest, AKillAtAnyPointLeavesOldOrNewAndTheNextRunClearsWhatWasStaged) {
+  fs::create_directories(Native("tree/many"));
   for (int i = 0; i < 300; ++i) {
     WriteBytes(Native("tree/many/f" + std::to_string(i)), SampleText(2'000 + i));
   }
