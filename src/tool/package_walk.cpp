@@ -28,7 +28,7 @@ WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visi
     CDecodedSource::Fallback fallback;
     if (input.IsRereadable()) {
       fallback = [path = input.GetPath()](platform::CFile& package) {
-        return DecompressToPackageFile(path, 1, package).outcome == PackageFileOutcome::kReady;
+        return DecompressToPackageFile(path, package) == PackageFileOutcome::kReady;
       };
     }
     const std::uint64_t size = input.GetSize();
