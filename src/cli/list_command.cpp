@@ -5,7 +5,7 @@
 #include "cli/console.h"
 #include "cli/entry_text.h"
 #include "cli/outcome_words.h"
-#include "cli/progress_words.h"
+#include "cli/pipeline_feeds.h"
 #include "platform/text.h"
 #include "tool/archive_check.h"
 #include "tool/engine_file.h"
@@ -31,7 +31,7 @@ int RunList(const CommandLine& line) {
     if (head.nSize > 0) bytes += head.nSize;
   };
   const auto reading = [&progress](std::uint64_t consumed, std::uint64_t size) {
-    progress.Show(progress_words::kDecompressing, consumed, size);
+    ShowDecompressing(progress, consumed, size);
   };
   const tool::WalkOutcome outcome =
       tool::ListArchive(*path, tool::ThreadsToUse(line.nThreads), visit, reading);

@@ -5,7 +5,7 @@
 #include "cli/console.h"
 #include "cli/entry_text.h"
 #include "cli/outcome_words.h"
-#include "cli/progress_words.h"
+#include "cli/pipeline_feeds.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tool/archive_check.h"
@@ -39,7 +39,7 @@ int RunVerify(const CommandLine& line) {
     return kArchiveUnreadable;
   }
   const auto reading = [&progress](std::uint64_t consumed, std::uint64_t size) {
-    progress.Show(progress_words::kDecompressing, consumed, size);
+    ShowDecompressing(progress, consumed, size);
   };
   const tool::ArchiveCheck check =
       tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), reading);
