@@ -13,7 +13,7 @@ namespace {
 
 // Enough to keep the decoder's workers busy while an entry is written, and
 // small beside the memory goal.
-constexpr std::size_t kHandOverBytes = std::size_t{8} << 20;
+constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
 
 // Raised into the decoder when the reader has stopped it.
 class CStopped : public std::exception {

@@ -14,7 +14,7 @@ namespace {
 
 using Cause = EntryFailure::Cause;
 
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+constexpr std::size_t kCopyChunk = std::size_t{256} << 10;
 
 bool IsSeparator(char16_t unit) { return unit == platform::kSeparator || unit == u'/'; }
 
@@ -98,9 +98,10 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     const ExtractRefusal refusal = ExtractFile(
         request,
         [&](platform::CFile& file) {
-          const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
-          for (std::size_t got; (got = reader.ReadContents(buffer.get(), kCopyChunk)) > 0;) {
-            file.Write(buffer.get(), got);
+          if (!m_pCopyBuffer) m_pCopyBuffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
+          char* buffer = m_pCopyBuffer.get();
+          for (std::size_t got; (got = reader.ReadContents(buffer, kCopyChunk)) > 0;) {
+            file.Write(buffer, got);
           }
           // Set on the complete file before it takes its name; where the
           // system refuses, it keeps the time of the restore.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -62,6 +63,7 @@ class CStagedRestore {
   std::deque<Staged> m_staged;
   std::unordered_set<std::u16string> m_knownFolders;  // relative, met in this restore
   std::vector<std::u16string> m_createdFolders;       // full paths, parents first
+  std::unique_ptr<char[]> m_pCopyBuffer;              // one for every entry's contents
   bool m_bDone = false;                               // placed: nothing left to discard
 };
 
