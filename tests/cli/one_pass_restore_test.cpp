@@ -247,7 +247,7 @@ TEST_F(OnePassRestoreTest, AKillAtAnyPointLeavesOldOrNewAndTheNextRunClearsWhatW
                       command + " >/dev/null 2>&1 & pid=$!; sleep " + delay +
                       "; kill -9 $pid; wait $pid) 2>/dev/null; true"),
                 0);
-      EXPECT_TRUE(NothingLeftInTmp());
+      EXPECT_EQ(Snapshot(Native("tmp")), (std::map<std::string, std::string>{}));
       const auto now = Snapshot(Native("old"));
       for (const auto& [path, contents] : now) {
         if (fs::path(path).filename().string().starts_with(".vorpa-")) continue;
