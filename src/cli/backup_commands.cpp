@@ -41,16 +41,19 @@ std::string PlanListing(const tool::BackupOutcome& outcome) {
 }
 
 // The restore creates only the folders below the target; the tool makes the
-// target itself, one level, when it is missing. What is wrong with it, if
-// anything.
-std::optional<std::string> TargetFolderProblem(const std::u16string& folder) {
+// target itself, one level, when it is missing (`bCreated`), and the restore
+// removes it again if it fails. What is wrong with it, if anything.
+std::optional<std::string> TargetFolderProblem(const std::u16string& folder, bool& bCreated) {
   platform::FileStatus status;
   if (platform::GetFileStatus(folder, status)) {
     if (status.bIsFolder) return std::nullopt;
     return "cannot be restored into: not a folder";
   }
   int osError = 0;
-  if (platform::CreateFolder(folder, osError)) return std::nullopt;
+  if (platform::CreateFolder(folder, osError)) {
+    bCreated = true;
+    return std::nullopt;
+  }
   return "cannot be created: " + platform::SystemErrorText(osError);
 }
 
@@ -194,11 +197,13 @@ int RunRestore(const CommandLine& line) {
   // A blank folder is refused as a usage error before; the export would
   // take it as the root of the drive.
   const std::u16string target = platform::Trim(*folder);
-  if (const auto problem = TargetFolderProblem(target)) {
+  bool bTargetCreated = false;
+  if (const auto problem = TargetFolderProblem(target, bTargetCreated)) {
     progress.End(false, MessageLine(target, *problem));
     return kFailed;
   }
   tool::StreamingRestoreOptions options;
+  options.bTargetCreated = bTargetCreated;
   options.bApplyTimes = !line.bNoTimes;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;

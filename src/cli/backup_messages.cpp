@@ -125,6 +125,7 @@ std::string EntryFailureText(const tool::EntryFailure& failure) {
   using Cause = tool::EntryFailure::Cause;
   switch (failure.cause) {
     case Cause::kOutside: return Line(failure.strPath, "leads outside the folder; not written");
+    case Cause::kNameTooLong: return Line(failure.strPath, "file name too long; not written");
     case Cause::kNotCreated:
       return Line(failure.strPath,
                   "cannot be created: " + platform::SystemErrorText(failure.nOsError));
@@ -151,14 +152,7 @@ std::string RestoreFailure(const tool::RestoreOutcome& outcome, const std::u16st
     case RestoreStatus::kNotDecompressed:
       return Line(archive, DecompressionFailureText(outcome.detail));
     case RestoreStatus::kTemporaryNotWritten:
-      // The temporary folder is at fault when it is full; otherwise it may
-      // be the archive's read as well.
-      if (tool::IsDiskFull(outcome.reason)) {
-        return Line(temporary, "the decompressed package of " + Shown(archive) +
-                                   " cannot be written: " + ReasonText(outcome.reason));
-      }
-      return Line(archive, "decompressing into " + Shown(temporary) +
-                               " failed: " + ReasonText(outcome.reason));
+      return Line(archive, "reading failed: " + ReasonText(outcome.reason));
     case RestoreStatus::kDecompressionFailed:
       if (outcome.reason.kind == tool::Reason::Kind::kOutOfMemory) {
         return Line(archive, "out of memory");
@@ -169,6 +163,8 @@ std::string RestoreFailure(const tool::RestoreOutcome& outcome, const std::u16st
                   "no valid package (damaged, truncated, or of another version); nothing restored");
     case RestoreStatus::kNotFlushed:
       return Line(target, "the restored files could not be flushed to disk");
+    case RestoreStatus::kNotStaged:
+      return Line(target, "nothing restored; the folder is as it was");
     case RestoreStatus::kRestored: break;
   }
   return {};

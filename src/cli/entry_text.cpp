@@ -18,8 +18,8 @@ std::string RightAligned(const std::string& text, std::size_t width, char fill) 
   return text.size() >= width ? text : std::string(width - text.size(), fill) + text;
 }
 
-std::string SizeColumn(const CTarEntry& entry) {
-  return RightAligned(std::to_string(ShownSize(entry)), 10, ' ');
+std::string SizeColumn(std::int32_t size) {
+  return RightAligned(std::to_string(std::max<std::int32_t>(size, 0)), 10, ' ');
 }
 
 std::string TwoDigits(int value) { return RightAligned(std::to_string(value), 2, '0'); }
@@ -31,11 +31,20 @@ std::string CalendarText(const platform::CalendarTime& time, char between) {
          ":" + TwoDigits(time.nSecond);
 }
 
+EntryRecord RecordOf(const CTarEntry& entry) {
+  return {entry.GetName(),
+          entry.GetFolder(),
+          entry.GetSize(),
+          {entry.GetTimeCreated(), entry.GetTimeModified(), entry.GetTimeAccessed()}};
+}
+
 }  // namespace
 
 std::int64_t ShownSize(const CTarEntry& entry) {
   return std::max<std::int64_t>(entry.GetSize(), 0);
 }
+
+std::int64_t ShownSize(const EntryRecord& head) { return std::max<std::int64_t>(head.nSize, 0); }
 
 std::string IsoTime(PackageTime time) {
   if (time == kUnrepresentableTime) return "-";
@@ -61,25 +70,32 @@ std::string LocalTime(PackageTime time) {
   return CalendarText(local, ' ');
 }
 
-std::string DisplayPath(const CTarEntry& entry) {
-  std::u16string path = entry.GetFolder() + entry.GetName();
+std::string DisplayPath(const std::u16string& folder, const std::u16string& name) {
+  std::u16string path = folder + name;
   std::replace(path.begin(), path.end(), platform::kSeparator, u'/');
   return Visible(path);
 }
 
-std::string ListingLine(const CTarEntry& entry) {
-  return SizeColumn(entry) + "  " + Padded(IsoTime(entry.GetTimeModified()), 20) + "  " +
-         DisplayPath(entry) + "\n";
+std::string DisplayPath(const CTarEntry& entry) {
+  return DisplayPath(entry.GetFolder(), entry.GetName());
 }
 
-std::string LongListingLine(const CTarEntry& entry) {
-  std::string line = SizeColumn(entry);
-  for (PackageTime time :
-       {entry.GetTimeModified(), entry.GetTimeAccessed(), entry.GetTimeCreated()}) {
+std::string ListingLine(const EntryRecord& head) {
+  return SizeColumn(head.nSize) + "  " + Padded(IsoTime(head.times.modified), 20) + "  " +
+         DisplayPath(head.strFolder, head.strName) + "\n";
+}
+
+std::string LongListingLine(const EntryRecord& head) {
+  std::string line = SizeColumn(head.nSize);
+  for (PackageTime time : {head.times.modified, head.times.accessed, head.times.created}) {
     line += "  " + Padded(LocalTime(time), 19);
   }
-  return line + "  " + DisplayPath(entry) + "\n";
+  return line + "  " + DisplayPath(head.strFolder, head.strName) + "\n";
 }
+
+std::string ListingLine(const CTarEntry& entry) { return ListingLine(RecordOf(entry)); }
+
+std::string LongListingLine(const CTarEntry& entry) { return LongListingLine(RecordOf(entry)); }
 
 std::string TotalLine(int count, std::int64_t bytes) {
   return std::to_string(count) + (count == 1 ? " file, " : " files, ") + std::to_string(bytes) +

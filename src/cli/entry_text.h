@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/shown_text.h"
+#include "package/entry_record.h"
 #include "package/tar_entry.h"
 
 namespace vorpa::cli {
@@ -15,6 +16,7 @@ std::string IsoTime(PackageTime time);
 
 // Relative folder and name as UTF-8 with "/" between the levels, Visible.
 std::string DisplayPath(const CTarEntry& entry);
+std::string DisplayPath(const std::u16string& folder, const std::u16string& name);
 
 // "2026-12-22 19:04:23" in the local time zone; "unknown" for -1.
 std::string LocalTime(PackageTime time);
@@ -22,12 +24,15 @@ std::string LocalTime(PackageTime time);
 // The size a listing shows: a foreign package's negative size as 0, as
 // nothing of it is written.
 std::int64_t ShownSize(const CTarEntry& entry);
+std::int64_t ShownSize(const EntryRecord& head);
 
 // "SIZE  TIME  PATH", the size right-aligned in 10 columns, the time in 20.
 std::string ListingLine(const CTarEntry& entry);
+std::string ListingLine(const EntryRecord& head);
 // list -l: "SIZE  MODIFIED  ACCESSED  CREATED  PATH", the times local, each
 // in 19 columns.
 std::string LongListingLine(const CTarEntry& entry);
+std::string LongListingLine(const EntryRecord& head);
 // "N files, B bytes" (B the sum of the shown sizes).
 std::string TotalLine(int count, std::int64_t bytes);
 

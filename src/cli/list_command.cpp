@@ -1,11 +1,14 @@
 // list: one line per entry (size, last-write time, path; with -l the three
-// times in local time) and a total.
+// times in local time) and a total, printed once the whole archive has read
+// (a damaged archive lists nothing). "-" reads standard input.
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/entry_text.h"
 #include "cli/outcome_words.h"
+#include "cli/pipeline_feeds.h"
+#include "cli/shown_text.h"
 #include "platform/text.h"
-#include "tool/archive_reader.h"
+#include "tool/archive_check.h"
 #include "tool/engine_file.h"
 
 namespace vorpa::cli {
@@ -16,25 +19,29 @@ int RunList(const CommandLine& line) {
   CProgressLine progress(ProgressOptions(line.bQuiet, line.bNoProgress));
   progress.Attach();
   progress.Begin("list", name);
-  CTarArchive archive;
-  const tool::ArchiveRead outcome =
-      path ? tool::ReadArchive(*path, archive, tool::ThreadsToUse(line.nThreads))
-           : tool::ArchiveRead::kNotOpened;
-  if (outcome != tool::ArchiveRead::kRead) {
-    progress.End(false, MessageLine(name, path ? ArchiveReadText(outcome, *path)
-                                               : "cannot be opened: the name is not valid UTF-8"));
+  if (!path) {
+    progress.End(false, MessageLine(name, "cannot be opened: the name is not valid UTF-8"));
+    return kArchiveUnreadable;
+  }
+  std::string listing;
+  int count = 0;
+  std::int64_t bytes = 0;
+  const auto visit = [&](const EntryRecord& head) {
+    listing += line.bLong ? LongListingLine(head) : ListingLine(head);
+    ++count;
+    bytes += ShownSize(head);
+  };
+  const auto reading = [&progress](std::uint64_t consumed, std::uint64_t size) {
+    ShowDecompressing(progress, consumed, size);
+  };
+  const tool::WalkOutcome outcome =
+      tool::ListArchive(*path, tool::ThreadsToUse(line.nThreads), visit, reading);
+  if (outcome.read != tool::ArchiveRead::kRead) {
+    progress.End(false, MessageLine(name, ArchiveReadText(outcome.read, *path)));
     return kArchiveUnreadable;
   }
   progress.End(true);
-
-  std::string listing;
-  std::int64_t bytes = 0;
-  for (int i = 0; i < archive.GetCount(); ++i) {
-    const CTarEntry& entry = archive.GetAt(i);
-    listing += line.bLong ? LongListingLine(entry) : ListingLine(entry);
-    bytes += ShownSize(entry);
-  }
-  WriteStdout(listing + TotalLine(archive.GetCount(), bytes));
+  WriteStdout(listing + TotalLine(count, bytes));
   return kArchiveSound;
 }
 

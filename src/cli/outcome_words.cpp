@@ -13,23 +13,14 @@ using tool::Agreement;
 using tool::ArchiveRead;
 
 std::string ArchiveReadText(tool::ArchiveRead outcome) {
-  const auto temporaryFolder = [] {
-    return Visible(platform::ShownPathOf(platform::GetTempFolder())) +
-           " (full, or not writable; TMPDIR names another)";
-  };
   switch (outcome) {
     case tool::ArchiveRead::kRead: return "read";
     case tool::ArchiveRead::kNotOpened: return "cannot be opened";
     case tool::ArchiveRead::kStreamDamaged: return "the bzip2 stream is damaged or truncated";
     case tool::ArchiveRead::kNoPackage:
       return "no valid package (damaged, truncated, or of another version)";
-    case tool::ArchiveRead::kNameTooShort:
-      return "a compressed archive needs a file name of more than four characters";
-    case tool::ArchiveRead::kNoTempFolder:
-      return "no private temporary folder could be made in the temporary folder " +
-             temporaryFolder();
-    case tool::ArchiveRead::kTempFolderFull:
-      return "the package does not fit into the temporary folder " + temporaryFolder();
+    case tool::ArchiveRead::kReadFailed: return "reading it failed part way";
+    case tool::ArchiveRead::kStopped: return "not read to its end";
   }
   return "unreadable";
 }
@@ -75,6 +66,7 @@ std::string AgreementText(tool::Agreement agreement) {
     case tool::Agreement::kSizeDiffers: return "size differs";
     case tool::Agreement::kContentsDiffer: return "contents differ";
     case tool::Agreement::kOutsideFolder: return "unsafe path";
+    case tool::Agreement::kNameTooLong: return "file name too long";
   }
   return "differs";
 }

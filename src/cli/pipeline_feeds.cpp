@@ -31,8 +31,17 @@ void CBackupFeed::Show() {
               progress_words::LastLevelOf(m_strName));
 }
 
+void ShowDecompressing(CProgressLine& line, std::uint64_t consumed, std::uint64_t size) {
+  // A pipe's size is not known: no share of it can be shown.
+  if (size == 0) {
+    line.ShowUncounted(progress_words::kDecompressing);
+  } else {
+    line.Show(progress_words::kDecompressing, consumed, size);
+  }
+}
+
 void CRestoreFeed::Decompressing(std::uint64_t consumed, std::uint64_t size) {
-  m_line.Show(progress_words::kDecompressing, consumed, size);
+  ShowDecompressing(m_line, consumed, size);
 }
 
 void CRestoreFeed::Checking() { m_line.ShowUncounted(progress_words::kChecking); }

@@ -12,6 +12,9 @@
 
 namespace vorpa::cli {
 
+// The archive's bytes decoded of its size (0: a pipe's, not known).
+void ShowDecompressing(CProgressLine& line, std::uint64_t consumed, std::uint64_t size);
+
 class CBackupFeed final : public tool::IBackupEvents {
  public:
   CBackupFeed(CProgressLine& line, bool bVerbose) : m_line(line), m_bVerbose(bVerbose) {}

@@ -1,12 +1,12 @@
-// verify: the archive reads whole (stream and package); with a folder every
-// entry also agrees with the file there. Each difference is named on its
-// own line of standard output.
-#include <vector>
-
+// verify: the archive reads whole (stream and package, "-" standard input);
+// with a folder every entry also agrees with the file there. Each difference
+// is named on its own line of standard output.
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/entry_text.h"
 #include "cli/outcome_words.h"
+#include "cli/pipeline_feeds.h"
+#include "cli/shown_text.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tool/archive_check.h"
@@ -40,31 +40,32 @@ int RunVerify(const CommandLine& line) {
                                     "cannot be opened: the name is not valid UTF-8"));
     return kArchiveUnreadable;
   }
-  CTarArchive archive;
+  const auto reading = [&progress](std::uint64_t consumed, std::uint64_t size) {
+    ShowDecompressing(progress, consumed, size);
+  };
+  // With -v each entry that agrees is named; a difference names its own.
+  std::string report;
+  const auto compared = [&](const EntryRecord& head, tool::Agreement agreement) {
+    if (line.bVerbose && agreement == tool::Agreement::kSame) {
+      report += DisplayPath(head.strFolder, head.strName) + "\n";
+    }
+  };
   const tool::ArchiveCheck check =
-      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), archive);
-  if (check.read != tool::ArchiveRead::kRead) {
-    progress.End(false, MessageLine(name, ArchiveReadText(check.read, *path)));
+      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), reading, compared);
+  const tool::ArchiveRead read = check.walk.read;
+  if (read != tool::ArchiveRead::kRead) {
+    progress.End(false, MessageLine(name, ArchiveReadText(read, *path)));
     return kArchiveUnreadable;
   }
   progress.End(true);
 
-  // Each difference on its line; with -v each entry that agrees by its name.
-  std::vector<std::string> lines(static_cast<std::size_t>(archive.GetCount()));
-  if (line.bVerbose) {
-    for (int i = 0; i < archive.GetCount(); ++i) {
-      lines[static_cast<std::size_t>(i)] = DisplayPath(archive.GetAt(i)) + "\n";
-    }
-  }
   for (const tool::EntryDifference& difference : check.differences) {
-    lines[static_cast<std::size_t>(difference.nEntry)] =
-        AgreementText(difference.agreement) + ": " + DisplayPath(archive.GetAt(difference.nEntry)) +
-        "\n";
+    report += AgreementText(difference.agreement) + ": " +
+              DisplayPath(difference.strFolder, difference.strName) + "\n";
   }
-  std::string report;
-  for (const std::string& text : lines) report += text;
   const int differing = static_cast<int>(check.differences.size());
-  WriteStdout(report + Summary(archive.GetCount(), differing, check.nBytes, folderText));
+  const int count = static_cast<int>(check.nCount);
+  WriteStdout(report + Summary(count, differing, check.nBytes, folderText));
   return differing > 0 ? kDifferencesFound : kArchiveSound;
 }
 

@@ -1,5 +1,6 @@
 #include "package/archive_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text.h"
@@ -27,6 +28,11 @@ CArchiveStream::CArchiveStream(platform::CFile& file, Direction direction)
 CArchiveStream::CArchiveStream(platform::IByteSink& sink)
     : m_pSink(&sink),
       m_direction(Direction::kStore),
+      m_pBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+
+CArchiveStream::CArchiveStream(platform::IByteSource& source)
+    : m_pSource(&source),
+      m_direction(Direction::kLoad),
       m_pBuffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
 
 void CArchiveStream::PutByte(std::uint8_t value) {
@@ -98,6 +104,17 @@ void CArchiveStream::Emit(const void* data, std::size_t size) {
 }
 
 std::size_t CArchiveStream::ReadFile(void* data, std::size_t size) {
+  if (m_pSource) {  // whole unless the source ends, as a file's read is
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+      const std::size_t got = m_pSource->Read(bytes + done, size - done);
+      if (got == 0) break;
+      done += got;
+    }
+    m_nSourceRead += done;
+    return done;
+  }
   const std::size_t got = m_pFile->Read(data, size);
   m_nFileLeft = got < size ? 0 : m_nFileLeft - std::min<std::uint64_t>(got, m_nFileLeft);
   return got;
@@ -149,7 +166,7 @@ std::size_t CArchiveStream::GetBlock(void* data, std::size_t size) {
 }
 
 void CArchiveStream::RequireLeft(std::uint64_t count) const {
-  if (BytesLeft() < count) RaiseEndOfData();
+  if (!m_pSource && BytesLeft() < count) RaiseEndOfData();
 }
 
 void CArchiveStream::Skip(std::uint64_t count) {
@@ -159,10 +176,34 @@ void CArchiveStream::Skip(std::uint64_t count) {
     m_nPos += static_cast<std::size_t>(count);
     return;
   }
+  if (m_pSource) {  // no seek: read through
+    std::uint64_t left = count - buffered;
+    m_nPos = m_nEnd = 0;
+    while (left > 0) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferSize));
+      const std::size_t got = ReadFile(m_pBuffer.get(), piece);
+      if (got == 0) RaiseEndOfData();
+      left -= got;
+    }
+    return;
+  }
   const std::uint64_t target = Position() + count;
   m_pFile->Seek(target);
   m_nPos = m_nEnd = 0;
   m_nFileLeft = m_nFileLength - target;
+}
+
+void CArchiveStream::GetGrowing(std::string& bytes, std::uint64_t count) {
+  // From a file the length was checked against the bytes left; from a
+  // source the string grows piece by piece, never ahead of its bytes.
+  constexpr std::uint64_t kPiece = std::uint64_t{1} << 16;
+  while (bytes.size() < count) {
+    const std::size_t done = bytes.size();
+    const auto piece =
+        static_cast<std::size_t>(m_pSource ? std::min(count - done, kPiece) : count - done);
+    bytes.resize(done + piece);
+    if (GetBlock(bytes.data() + done, piece) < piece) RaiseEndOfData();
+  }
 }
 
 CArchiveStream::Length CArchiveStream::GetLength() {
@@ -178,8 +219,8 @@ std::u16string CArchiveStream::GetString() {
   const Length first = GetLength();
   if (!first.bMarker) {
     RequireLeft(first.nValue);
-    std::string bytes(first.nValue, '\0');
-    if (GetBlock(bytes.data(), bytes.size()) < bytes.size()) RaiseEndOfData();
+    std::string bytes;
+    GetGrowing(bytes, first.nValue);
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     return platform::AnsiToWide(bytes);
   }
@@ -188,8 +229,13 @@ std::u16string CArchiveStream::GetString() {
     throw CArchiveException(CArchiveException::Cause::kBadFormat, "string marker twice");
   }
   RequireLeft(2 * std::uint64_t{second.nValue});
+  std::string bytes;
+  GetGrowing(bytes, 2 * std::uint64_t{second.nValue});
   std::u16string text(second.nValue, u'\0');
-  for (char16_t& unit : text) unit = GetWord();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                    static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+  }
   return text;
 }
 

@@ -37,6 +37,10 @@ class CArchiveStream {
   CArchiveStream(platform::CFile& file, Direction direction);
   // Storing into `sink`, which must outlive the stream.
   explicit CArchiveStream(platform::IByteSink& sink);
+  // Loading from `source` read once, in order, with no length known: no
+  // seek, and no check of a length against the bytes left (a string grows
+  // only as its bytes arrive, so a false length reserves nothing).
+  explicit CArchiveStream(platform::IByteSource& source);
   // Drops what is buffered: a destructor cannot report a failed write, so
   // storing callers call Flush.
   ~CArchiveStream() = default;
@@ -66,13 +70,17 @@ class CArchiveStream {
   // The wide form, or the 8-bit form in the platform's ANSI code page.
   std::u16string GetString();
 
-  // Loading: the bytes not yet got, buffered or still in the file.
+  // Loading: the bytes not yet got, buffered or still in the file (from a
+  // source, only the buffered ones are known).
   std::uint64_t BytesLeft() const { return (m_nEnd - m_nPos) + m_nFileLeft; }
   // Raises kEndOfData unless at least `count` bytes are left, so that a
-  // length read from a file reserves no memory the file cannot fill.
+  // length read from a file reserves no memory the file cannot fill. From a
+  // source it checks nothing: the reads that follow find the end.
   void RequireLeft(std::uint64_t count) const;
-  // Loading: the offset in the file of the next byte to get.
-  std::uint64_t Position() const { return m_nFileLength - BytesLeft(); }
+  // Loading: the offset in the file (or source) of the next byte to get.
+  std::uint64_t Position() const {
+    return m_pSource ? m_nSourceRead - (m_nEnd - m_nPos) : m_nFileLength - BytesLeft();
+  }
   // Loading: passes over `count` bytes; kEndOfData when fewer are left.
   void Skip(std::uint64_t count);
 
@@ -82,20 +90,24 @@ class CArchiveStream {
     std::uint32_t nValue;
   };
   Length GetLength();
+  // Appends `count` bytes to `bytes`, or raises kEndOfData.
+  void GetGrowing(std::string& bytes, std::uint64_t count);
   void PutLength(std::size_t length);
   void Buffer(std::size_t count);  // at least `count` bytes buffered, or kEndOfData
   void WriteBuffer();
   void Emit(const void* data, std::size_t size);
   std::size_t ReadFile(void* data, std::size_t size);
 
-  platform::CFile* m_pFile = nullptr;      // loading, or storing into a file
-  platform::IByteSink* m_pSink = nullptr;  // storing elsewhere
+  platform::CFile* m_pFile = nullptr;          // loading, or storing into a file
+  platform::IByteSink* m_pSink = nullptr;      // storing elsewhere
+  platform::IByteSource* m_pSource = nullptr;  // loading from a stream
   Direction m_direction;
   std::unique_ptr<std::uint8_t[]> m_pBuffer;
   std::size_t m_nPos = 0;  // storing: bytes buffered; loading: next byte to get
   std::size_t m_nEnd = 0;  // loading: bytes buffered
   std::uint64_t m_nFileLeft = 0;
   std::uint64_t m_nFileLength = 0;
+  std::uint64_t m_nSourceRead = 0;  // from a source: bytes read from it so far
 };
 
 }  // namespace vorpa

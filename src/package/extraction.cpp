@@ -18,6 +18,19 @@ std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
   return relative;
 }
 
+ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder) {
+  if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
+    return ExtractRefusal::kOutside;
+  }
+  const std::u16string relative = folder + name;
+  return platform::HasTooLongLevel(relative) ? ExtractRefusal::kNameTooLong
+                                             : ExtractRefusal::kOutside;
+}
+
+void TellExtracted(const std::u16string& fullPath) {
+  NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(fullPath.c_str()), 0);
+}
+
 void CreateFoldersBeneath(const std::u16string& base, const std::u16string& folder) {
   platform::CBeneathFolders(base).CreateFolders(folder);
 }
@@ -27,9 +40,11 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
   osError = 0;
   const auto relative = PlacedPathOf(request.name, request.folder);
   if (!relative) {
-    if (CheckPlacement(request.name, request.folder, platform::ColonIsPathSyntax()) !=
-        Placement::kInside) {
-      return ExtractRefusal::kOutside;
+    const ExtractRefusal refusal = RefusalOf(request.name, request.folder);
+    if (refusal == ExtractRefusal::kNameTooLong ||
+        CheckPlacement(request.name, request.folder, platform::ColonIsPathSyntax()) !=
+            Placement::kInside) {
+      return refusal;
     }
     // Inside by its spelling, but no name this system can give a file.
     osError = platform::WhyNoNameBeneath(
@@ -47,10 +62,14 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
     osError = file.LastOpenError();
     return ExtractRefusal::kNotCreated;
   }
+  if (request.pStaged) file.DropWhenAbandoned();  // nothing partial under a final name
   write(file.GetFile());
+  if (request.pStaged) {
+    *request.pStaged = file.Stage(request.durability);
+    return ExtractRefusal::kNone;
+  }
   file.Commit(request.durability);
-  const std::u16string& written = file.GetFilePath();
-  NotifyListeners(WM_TAR_FILE_EXTRACTED, reinterpret_cast<platform::WParam>(written.c_str()), 0);
+  TellExtracted(file.GetFilePath());
   return ExtractRefusal::kNone;
 }
 

@@ -34,12 +34,27 @@ struct ExtractRequest {
   // The target held for a whole restore (its target is `target`); null: one
   // is opened for this file alone.
   platform::CBeneathFolders* pFolders = nullptr;
+  // Set: the written file is staged here instead of taking its name (no
+  // notification yet); CReplacingFile::PlaceStaged or DropStaged ends it.
+  platform::StagedFile* pStaged = nullptr;
 };
 
 // Puts the file's contents into the temporary file; raises what writing raises.
 using ContentsWriter = std::function<void(platform::CFile& file)>;
 
-enum class ExtractRefusal { kNone, kOutside, kNotCreated };
+enum class ExtractRefusal {
+  kNone,
+  kOutside,
+  kNameTooLong,  // inside, but a level is longer than the platform's names
+  kNotCreated,
+};
+
+// Why PlacedPathOf refuses a name and folder: kOutside or kNameTooLong.
+ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder);
+
+// What a file put in place tells its listeners (WM_TAR_FILE_EXTRACTED with
+// its full path).
+void TellExtracted(const std::u16string& fullPath);
 
 // Writes the file beside its path and renames it over the path whole, then
 // sends WM_TAR_FILE_EXTRACTED with its full path. A refusal (the file would

@@ -9,6 +9,8 @@ namespace vorpa {
 CPackageReader::CPackageReader(platform::CFile& file)
     : m_ar(file, CArchiveStream::Direction::kLoad) {}
 
+CPackageReader::CPackageReader(platform::IByteSource& source) : m_ar(source) {}
+
 bool CPackageReader::Start() {
   try {
     CTarHeader header;
@@ -44,6 +46,12 @@ std::size_t CPackageReader::ReadContents(void* buffer, std::size_t size) {
   m_nContentsLeft -= got;
   m_nContentsAt += got;
   return got;
+}
+
+void CPackageReader::SkipContents() {
+  m_ar.Skip(m_nContentsLeft);
+  m_nContentsAt += m_nContentsLeft;
+  m_nContentsLeft = 0;
 }
 
 bool IsValidPackage(platform::CFile& file) {

@@ -16,6 +16,10 @@ class CPackageReader {
  public:
   // `file` is open for reading at its start and outlives the reader.
   explicit CPackageReader(platform::CFile& file);
+  // Read once, in order, from `source` (a decoder's output, a pipe), which
+  // outlives the reader. The same records are accepted; a count or a length
+  // is believed only as far as the bytes that follow bear it out.
+  explicit CPackageReader(platform::IByteSource& source);
 
   // The header, its version and the count. False when they are no valid
   // package's; raises what the file raises.
@@ -32,6 +36,9 @@ class CPackageReader {
   std::uint64_t ContentsLeft() const { return m_nContentsLeft; }
   // Up to `size` bytes of the current record's contents.
   std::size_t ReadContents(void* buffer, std::size_t size);
+  // Passes over what is left of the current record's contents: after the
+  // last head, the package's end. Raises CArchiveException when it ends first.
+  void SkipContents();
 
  private:
   CArchiveStream m_ar;

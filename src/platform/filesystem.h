@@ -46,6 +46,10 @@ std::u16string GetTempFolder();
 // failure. Ends with a separator. It is a live temporary path until
 // RemovePrivateTempFolder.
 std::u16string CreatePrivateTempFolder();
+// Removes the temporary files in `folder` (not below it) that a process
+// left which no longer runs (killed before it could remove them), where the
+// system can tell; those of running processes stay. Raises nothing.
+void RemoveAbandonedTemporaryFiles(const std::u16string& folder);
 // Removes such a folder with all it holds.
 void RemovePrivateTempFolder(const std::u16string& folder);
 

@@ -34,6 +34,9 @@ bool CanNameBeneath(std::u16string_view relative);
 // code of the library's own for a level the system would change, worded
 // "name not allowed on Windows"); 0 when it does not.
 int WhyNoNameBeneath(std::u16string_view relative);
+// Whether a level of `relative` is longer than the system's names, the one
+// reason of CanNameBeneath's that a message names on its own.
+bool HasTooLongLevel(std::u16string_view relative);
 
 // The text after the last separator (on Windows also after a colon); the whole
 // path when it holds none. The codec, the entry and the pipelines all use this.

@@ -29,4 +29,11 @@ void CReplacingFile::Commit(Durability durability) {
   Abandon();  // nothing is left to drop once in place: this lets go of the folder
 }
 
+StagedFile CReplacingFile::Stage(Durability durability) {
+  Close(durability);
+  StagedFile staged{TemporaryPathHandedOver()};
+  Abandon();  // nothing is left to drop: this lets go of the folder
+  return staged;
+}
+
 }  // namespace vorpa::platform

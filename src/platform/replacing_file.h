@@ -33,6 +33,14 @@ constexpr std::uint32_t InheritedPermissions(std::uint32_t replacedMode) {
   return replacedMode & 0777;
 }
 
+// A temporary file written whole and closed, waiting to take its final name,
+// held by no handle at all: a restore stages any number of them before the
+// first takes its name. It stays on the list of live temporary paths until
+// it is placed or dropped.
+struct StagedFile {
+  std::u16string strTemporaryPath;
+};
+
 class CReplacingFile {
  public:
   CReplacingFile();
@@ -85,11 +93,26 @@ class CReplacingFile {
   // The final name's full path.
   const std::u16string& GetFilePath() const { return m_strPath; }
 
+  // After CreateBeneath: closes the file (flushed as Close does) and hands
+  // its temporary file over, this object holding nothing afterwards. On
+  // failure the file is abandoned, and the failure raised.
+  StagedFile Stage(Durability durability);
+  // Puts a staged file in place at `relative` beneath `folders` (the same
+  // target and name it was created for), by the same rename as Commit;
+  // raises CFileException, leaving the staged file, on failure.
+  static void PlaceStaged(CBeneathFolders& folders, const std::u16string& relative,
+                          const StagedFile& staged, Durability durability);
+  // Removes a staged file that is not to be placed. Raises nothing.
+  static void DropStaged(CBeneathFolders& folders, const std::u16string& relative,
+                         const StagedFile& staged) noexcept;
+
   struct Target;  // the backend's hold on the final name and the temporary one
 
  private:
   // The backend's rename over the final name; raises on failure.
   void PutInPlace(Durability durability);
+  // The temporary file's full path, which Abandon will no longer drop.
+  std::u16string TemporaryPathHandedOver();
 
   CFile m_file;
   std::u16string m_strPath;

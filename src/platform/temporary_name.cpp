@@ -11,6 +11,7 @@ namespace {
 constexpr std::u16string_view kPrefix = u".vorpa-";
 constexpr std::u16string_view kSuffix = u".tmp";
 constexpr std::size_t kRandomLength = 12;
+constexpr std::size_t kCreatorLength = 5;  // the last of the twelve
 constexpr std::u16string_view kAlphabet = u"abcdefghijklmnopqrstuvwxyz0123456789";
 
 // Seeded once from the system's randomness and the clock; a counter keeps
@@ -33,9 +34,14 @@ bool IsNameCharacter(char16_t c) { return kAlphabet.find(c) != std::u16string_vi
 std::u16string NewTemporaryName() {
   std::u16string name(kPrefix);
   std::uint64_t bits = NextRandom();
-  for (std::size_t i = 0; i < kRandomLength; ++i) {
+  for (std::size_t i = 0; i < kRandomLength - kCreatorLength; ++i) {
     name += kAlphabet[static_cast<std::size_t>(bits % kAlphabet.size())];
     bits /= kAlphabet.size();
+  }
+  std::uint32_t creator = backend::CurrentProcessId();
+  for (std::size_t i = 0; i < kCreatorLength; ++i) {
+    name += kAlphabet[creator % kAlphabet.size()];
+    creator /= static_cast<std::uint32_t>(kAlphabet.size());
   }
   return name += kSuffix;
 }
@@ -47,6 +53,17 @@ bool IsTemporaryName(std::u16string_view name) {
     if (!IsNameCharacter(c)) return false;
   }
   return true;
+}
+
+std::uint32_t CreatorOfTemporaryName(std::u16string_view name) {
+  const std::u16string_view digits =
+      name.substr(kPrefix.size() + kRandomLength - kCreatorLength, kCreatorLength);
+  std::uint32_t creator = 0;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    creator = creator * static_cast<std::uint32_t>(kAlphabet.size()) +
+              static_cast<std::uint32_t>(kAlphabet.find(*digit));
+  }
+  return creator;
 }
 
 }  // namespace vorpa::platform

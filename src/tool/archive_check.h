@@ -1,32 +1,48 @@
-// verify's pipeline: the archive read whole (stream and package); with a
-// folder every entry also compared with the file a restore would write.
+// verify's and list's pipelines: the archive read once, as it arrives
+// (stream and package, no temporary space); verify with a folder also
+// compares every entry with the file a restore would write, and like the
+// restore lets the last of several entries for one path decide.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "package/tar_archive.h"
+#include "package/entry_record.h"
 #include "tool/archive_reader.h"
 #include "tool/entry_comparison.h"
+#include "tool/package_walk.h"
 
 namespace vorpa::tool {
 
 struct EntryDifference {
-  int nEntry;  // index into the archive
+  std::u16string strFolder;
+  std::u16string strName;
   Agreement agreement;
 };
 
 struct ArchiveCheck {
-  ArchiveRead read = ArchiveRead::kRead;
-  std::vector<EntryDifference> differences;
+  WalkOutcome walk;
+  std::vector<EntryDifference> differences;  // in archive order
+  std::uint64_t nCount = 0;
   std::int64_t nBytes = 0;  // the entries' sizes, negative ones left out
 };
 
-// Fills `archive` from the file at `path` and compares each entry. Without
-// a folder an entry differs only when a restore would refuse its path.
+// Told of each entry as it is compared, with what the comparison found.
+using ComparedVisit = std::function<void(const EntryRecord& head, Agreement agreement)>;
+
+// Compares each entry as it is read. Without a folder an entry differs only
+// when a restore would refuse its path.
 ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u16string>& folder,
-                          unsigned threads, CTarArchive& archive);
+                          unsigned threads, const WalkProgress& progress = {},
+                          const ComparedVisit& compared = {});
+
+// Each record head in order, its contents passed over; the outcome of the
+// whole reading (a listing is to be trusted only when it is kRead).
+using HeadVisit = std::function<void(const EntryRecord& head)>;
+WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const HeadVisit& visit,
+                        const WalkProgress& progress = {});
 
 }  // namespace vorpa::tool

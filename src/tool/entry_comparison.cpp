@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "package/extraction.h"
 #include "platform/file.h"
 #include "platform/filesystem.h"
 #include "platform/path.h"
@@ -36,7 +37,50 @@ bool SameBytes(platform::CFile& file, const std::byte* expected, std::size_t siz
   return true;
 }
 
+// The rest of the record's contents against the rest of `file`.
+bool SameAsContents(platform::CFile& file, CPackageReader& reader) {
+  const auto stored = std::make_unique_for_overwrite<std::byte[]>(kChunk);
+  const auto found = std::make_unique_for_overwrite<std::byte[]>(kChunk);
+  while (reader.ContentsLeft() > 0) {
+    const std::size_t got = reader.ReadContents(stored.get(), kChunk);
+    if (got == 0) return false;  // the package ends: the walk says so
+    for (std::size_t done = 0; done < got;) {
+      const std::size_t read = file.Read(found.get() + done, got - done);
+      if (read == 0) return false;
+      done += read;
+    }
+    if (std::memcmp(stored.get(), found.get(), got) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Agreement CheckPlacementOf(const EntryRecord& head) {
+  if (PlacedPathOf(head.strName, head.strFolder)) return Agreement::kSame;
+  return RefusalOf(head.strName, head.strFolder) == ExtractRefusal::kNameTooLong
+             ? Agreement::kNameTooLong
+             : Agreement::kOutsideFolder;
+}
+
+Agreement CompareWithFile(const EntryRecord& head, CPackageReader& reader,
+                          const std::u16string& folder) {
+  const auto relative = PlacedPathOf(head.strName, head.strFolder);
+  if (!relative) return CheckPlacementOf(head);
+  const std::u16string base = platform::WithSeparator(folder);
+  if (const Agreement found = ByStatus(base, *relative); found != Agreement::kSame) return found;
+  platform::CFile file;
+  if (!file.OpenBeneathForReading(base, *relative, platform::ShareMode::kReadWrite)) {
+    return Agreement::kNotReadable;
+  }
+  try {
+    const std::uint64_t size = head.nSize > 0 ? static_cast<std::uint64_t>(head.nSize) : 0;
+    if (file.GetLength() != size) return Agreement::kSizeDiffers;
+    return SameAsContents(file, reader) ? Agreement::kSame : Agreement::kContentsDiffer;
+  } catch (const platform::CFileException&) {
+    return Agreement::kNotReadable;
+  }
+}
 
 Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder) {
   const auto relative = entry.PlacedPath();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "package/entry_record.h"
+#include "package/package_reader.h"
 #include "package/tar_entry.h"
 
 namespace vorpa::tool {
@@ -16,9 +18,16 @@ enum class Agreement {
   kSizeDiffers,
   kContentsDiffer,
   kOutsideFolder,  // a restore refuses the entry: its path leads out, or cannot be a name
+  kNameTooLong,    // a restore refuses the entry: a level of its path is too long a name
 };
 
 // `folder` as the user gave it, with or without a final separator.
 Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder);
+// The same for a record as it is read: its contents are compared as they
+// come from `reader` (and passed over where the answer is known before).
+Agreement CompareWithFile(const EntryRecord& head, CPackageReader& reader,
+                          const std::u16string& folder);
+// Without a folder: whether a restore would take the record's path.
+Agreement CheckPlacementOf(const EntryRecord& head);
 
 }  // namespace vorpa::tool

@@ -1,10 +1,13 @@
-// The tool's restore: the archive decompressed in parallel into an unnamed
-// temporary file, the whole package checked in one pass before the first
-// entry is written (a damaged package writes nothing), then each entry
-// copied straight from that file into place, as the restore export places
-// and replaces files. Every restored file is on disk before it reports
-// success, with one flush of the file system instead of one per file.
-// It prints nothing: it returns what happened and tells its progress.
+// The tool's restore, one pass and all or nothing: the parallel decoder's
+// verified blocks flow straight into the package reader (no decompressed
+// copy; the header is checked on the first bytes), each entry is staged in
+// its final folder as it arrives, and only once the whole archive has
+// checked out do the staged files take their names, as the restore export
+// places and replaces files. Any failure before that (damage anywhere, a
+// full disk) leaves the target as it was. Every restored file is on disk
+// before it reports success, with one flush of the file system instead of
+// one per file. "-" reads standard input. It prints nothing: it returns
+// what happened and tells its progress.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +24,14 @@ namespace vorpa::tool {
 class IRestoreEvents {
  public:
   virtual ~IRestoreEvents() = default;
-  // Archive bytes decompressed of its size.
+  // Archive bytes decompressed of its size (0: not known, as for a pipe).
   virtual void Decompressing(std::uint64_t consumed, std::uint64_t size) = 0;
   virtual void Checking() = 0;
   // What became of the entry that would be written to `path` (every fate
   // but kNotSelected); `written` only for kWrite: false when it failed.
   virtual void Placed(const std::u16string& path, EntryFate fate, bool bWritten) = 0;
-  // After each written entry: entries written of `count`, their bytes, and
-  // the package's bytes read of its size.
+  // As each staged entry takes its name, once the archive checked out:
+  // entries written of `count`, their bytes, and entries placed of `count`.
   virtual void Writing(const std::u16string& path, std::uint64_t written, std::uint64_t count,
                        std::uint64_t bytes, std::uint64_t read, std::uint64_t size) = 0;
 };
@@ -37,6 +40,7 @@ struct StreamingRestoreOptions {
   unsigned nThreads = 1;
   bool bApplyTimes = true;  // the stored last-write and access times; false: the restore's
   RestoreChoice choice;
+  bool bTargetCreated = false;  // the target was made for this restore: it goes if it fails
 };
 
 enum class RestoreStatus {
@@ -44,16 +48,17 @@ enum class RestoreStatus {
   kArchiveNotOpened,     // `reason`
   kNoTemporaryFile,      // nothing could be made in the temporary folder
   kNotDecompressed,      // `detail` says how the bzip2 data fails
-  kTemporaryNotWritten,  // `reason`: the decompressed package's writes, or the archive's reads
+  kTemporaryNotWritten,  // `reason`: the archive's reads
   kDecompressionFailed,  // `reason`: the engine or the memory
   kNoPackage,            // no valid package inside
   kNotFlushed,           // the restored files could not be flushed to disk
+  kNotStaged,            // the entry last in `failed` could not be written: nothing restored
 };
 
 struct EntryFailure {
   // kSameFile: an earlier entry's path names the same file there (the
   // target ignores case), and that entry stays.
-  enum class Cause { kOutside, kNotCreated, kNotWritten, kNotInArchive, kSameFile };
+  enum class Cause { kOutside, kNameTooLong, kNotCreated, kNotWritten, kNotInArchive, kSameFile };
   std::u16string strPath;  // where it would have been written; a member as given
   Cause cause;
   int nOsError = 0;  // kNotCreated, kNotWritten
@@ -64,6 +69,7 @@ struct RestoreOutcome {
   Reason reason;
   engine::CParallelDecompressor::Result detail = engine::CParallelDecompressor::Result::kOk;
   std::vector<EntryFailure> failed;  // in the order met; members not found last
+  bool bTargetChanged = false;       // a file took its name (false: the target is as it was)
   std::uint64_t nWritten = 0;
   std::uint64_t nBytes = 0;
 

@@ -52,9 +52,9 @@ TEST_P(FullDiskToolTest, NamesTheFileThatDidNotFitAndTheFullDisk) {
   EXPECT_NE(ReadBytes(log).find(expected), std::string::npos) << ReadBytes(log);
 }
 
-// The package a restore decompresses lives in the temporary folder: that
-// folder is named as full, not the archive.
-TEST_F(FullDiskToolTest, ARestoreNamesTheFullTemporaryFolder) {
+// A restore decompresses nothing into the temporary folder: a full one is
+// no matter to it. A full target is, and leaves the target as it was.
+TEST_F(FullDiskToolTest, ARestoreNeedsNoTemporarySpaceAndAFullTargetKeepsItAsItWas) {
   std::filesystem::create_directory(Native("tree"));
   WriteBytes(Native("tree/zeros"), std::string(8 << 20, '\0'));
   const std::string tool = std::string("'") + VORPA_TOOL + "' ";
@@ -67,12 +67,20 @@ TEST_F(FullDiskToolTest, ARestoreNamesTheFullTemporaryFolder) {
   EXPECT_EQ(
       Shell("TMPDIR='" + Native("small").string() + "' " + tool + "-T 2 restore '" +
             Native("day.pak.bz2").string() + "' '" + Native("r").string() + "' 2>'" + log + "'"),
-      2);
+      0)
+      << ReadBytes(log);
+  EXPECT_TRUE(std::filesystem::is_empty(Native("small")));
+
+  // Into the full folder: an old file there stays whole, nothing new is left.
+  WriteBytes(Native("small/zeros"), "the old one");
+  EXPECT_EQ(Shell(tool + "-T 2 restore '" + Native("day.pak.bz2").string() + "' '" +
+                  Native("small").string() + "' 2>'" + log + "'"),
+            2);
   const std::string message = ReadBytes(log);
-  EXPECT_EQ(message.rfind("vorpa: " + Native("small").string(), 0), 0u) << message;
-  EXPECT_NE(message.find("day.pak.bz2 cannot be written: No space left on device\n"),
-            std::string::npos)
+  EXPECT_NE(message.find("zeros: cannot be written: No space left on device\n"), std::string::npos)
       << message;
+  EXPECT_EQ(ReadBytes(Native("small/zeros")), "the old one");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Native("small")), {}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

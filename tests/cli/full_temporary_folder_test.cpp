@@ -3,6 +3,8 @@
 // message that names the full folder, and nothing of theirs left in it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <optional>
 
 #include "support/posix/small_mount.h"
@@ -27,7 +29,7 @@ class FullTemporaryFolderTest : public ScratchTest,
   std::optional<CScopedSmallMount> m_mount;
 };
 
-TEST_P(FullTemporaryFolderTest, ListAndVerifyEndWithTwoNamingTheFolderAndLeaveNothing) {
+TEST_P(FullTemporaryFolderTest, ListVerifyAndRestoreNeedNoTemporarySpaceAndLeaveNothing) {
   std::filesystem::create_directory(Native("tree"));
   WriteBytes(Native("tree/zeros"),
              std::string(4 << 20, '\0'));  // a package of 4 MiB, a tiny archive
@@ -43,18 +45,21 @@ TEST_P(FullTemporaryFolderTest, ListAndVerifyEndWithTwoNamingTheFolderAndLeaveNo
     kept = 1;
   }
 
-  for (const std::string command : {"list", "verify"}) {
+  const std::string restore =
+      "restore -q '" + Native("day.pak.bz2").string() + "' '" + Native("restored").string() + "'";
+  for (const std::string& command :
+       std::vector<std::string>{"-T 1 list", "list", "-T 1 verify", "verify", restore}) {
     SCOPED_TRACE(command);
     const std::string log = Native("log").string();
-    EXPECT_EQ(Shell("TMPDIR='" + Native("small").string() + "' " + tool + command + " '" +
-                    Native("day.pak.bz2").string() + "' >/dev/null 2>'" + log + "'"),
-              2);
-    const std::string message = ReadBytes(log);
-    EXPECT_NE(message.find("temporary folder " + Native("small").string() + "/ (full"),
-              std::string::npos)
-        << message;
+    const std::string archive =
+        command == restore ? "" : " '" + Native("day.pak.bz2").string() + "'";
+    EXPECT_EQ(Shell("TMPDIR='" + Native("small").string() + "' " + tool + command + archive +
+                    " >/dev/null 2>'" + log + "'"),
+              0)
+        << ReadBytes(log);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Native("small")), {}), kept);
   }
+  EXPECT_EQ(ReadBytes(Native("restored/zeros")), std::string(4 << 20, '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FullTemporaryFolderTest,

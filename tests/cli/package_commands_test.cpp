@@ -204,7 +204,7 @@ TEST_F(PackageCommandsTest, VerifyDecidesAsTheRestoreDoes) {
   ASSERT_EQ(lines.size(), 6u) << m_strOut;
   EXPECT_EQ(lines[0], "unsafe path: a?b");
   EXPECT_EQ(lines[1].substr(0, 13), "unsafe path: ");
-  EXPECT_EQ(lines[2].substr(0, 13), "unsafe path: ");
+  EXPECT_EQ(lines[2], "file name too long: " + std::string(300, 'n')) << "as the restore says";
   EXPECT_EQ(lines[3], "cannot be read: p.txt") << "a pipe is not waited on";
   EXPECT_EQ(lines[4], "unsafe path: out/v.txt") << "no link followed out of the folder";
   EXPECT_EQ(lines[5], "5 of 6 files differ");

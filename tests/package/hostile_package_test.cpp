@@ -2,7 +2,11 @@
 // against what is left of the file before memory is reserved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "allocation_probe.h"
+#include "package/package_reader.h"
 #include "package/tar_archive.h"
 #include "package_bytes.h"
 #include "support/scratch_folder.h"
@@ -28,6 +32,42 @@ TEST_P(HostilePackageTest, FailsWithoutReservingWhatTheFileCannotHold) {
   CAllocationProbe probe;
   EXPECT_FALSE(archive.LoadFromFile(Path("hostile.pak")));
   EXPECT_EQ(archive.GetCount(), 0);
+  EXPECT_LT(probe.LargestRequest(), kModest) << GetParam().name;
+}
+
+// Bytes handed over a few at a time, as a decoder or a pipe hands them:
+// nothing tells how many are left.
+class CTrickleSource final : public platform::IByteSource {
+ public:
+  explicit CTrickleSource(std::string bytes) : m_bytes(std::move(bytes)) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    const std::size_t piece = std::min({size, m_bytes.size() - m_nAt, std::size_t{7}});
+    std::memcpy(buffer, m_bytes.data() + m_nAt, piece);
+    m_nAt += piece;
+    return piece;
+  }
+
+ private:
+  std::string m_bytes;
+  std::size_t m_nAt = 0;
+};
+
+// Read once from a source, no length is known to check a claim against:
+// what a claim reserves grows only with the bytes that arrive.
+TEST_P(HostilePackageTest, FailsFromASourceWithoutReservingWhatHasNotArrived) {
+  CTrickleSource source(GetParam().bytes);
+  CPackageReader reader(source);
+  CAllocationProbe probe;
+  bool bWhole = false;
+  try {
+    if (reader.Start()) {
+      while (reader.HasNext()) reader.NextHead();
+      reader.SkipContents();
+      bWhole = true;
+    }
+  } catch (const CArchiveException&) {
+  }
+  EXPECT_FALSE(bWhole);
   EXPECT_LT(probe.LargestRequest(), kModest) << GetParam().name;
 }
 

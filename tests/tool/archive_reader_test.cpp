@@ -1,5 +1,6 @@
-// Loading an archive for list and verify: the kind comes from the first
-// bytes, and nothing is left in the temporary folder on any path.
+// Reading an archive for list and verify: the kind comes from the first
+// bytes, the archive is read once as it decodes, and nothing is made in the
+// temporary folder on any path.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include "package/package_bytes.h"
 #include "support/os_helpers.h"
 #include "support/scratch_folder.h"
-#include "tool/archive_reader.h"
+#include "tool/archive_check.h"
 
 namespace vorpa::cli {
 namespace {
@@ -71,13 +72,19 @@ TEST_F(ArchiveReaderTest, ReadsEitherKindAndLeavesNothingBehind) {
       {"other_version", "other-version.pak.bz2", tool::ArchiveRead::kNoPackage, 0},
       {"missing", "missing.pak.bz2", tool::ArchiveRead::kNotOpened, 0},
       {"folder", "a-folder.pak.bz2", tool::ArchiveRead::kNotOpened, 0},
-      {"name_too_short", "BZh", tool::ArchiveRead::kNameTooShort, 0},
+      {"no_more_than_the_magic", "BZh", tool::ArchiveRead::kStreamDamaged, 0},
   };
   for (const auto& c : cases) {
-    CTarArchive archive;
-    EXPECT_EQ(tool::ReadArchive(Path(c.name), archive), c.expected) << c.label;
-    EXPECT_EQ(archive.GetCount(), c.count) << c.label;
-    EXPECT_TRUE(TempFolderIsEmpty()) << c.label;
+    for (const unsigned threads : {1U, 4U}) {
+      int count = 0;
+      const auto counted = [&count](const EntryRecord&) { ++count; };
+      const tool::WalkOutcome outcome = tool::ListArchive(Path(c.name), threads, counted);
+      EXPECT_EQ(outcome.read, c.expected) << c.label << " -T " << threads;
+      if (outcome.read == tool::ArchiveRead::kRead) {
+        EXPECT_EQ(count, c.count) << c.label;
+      }
+      EXPECT_TRUE(TempFolderIsEmpty()) << c.label;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ void RemoveTreeAt(int folder, const char* name) {
 }  // namespace
 
 namespace backend {
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
   const auto native = posix::ToNativePath(path);
@@ -197,6 +200,33 @@ BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& r
   status.bIsFolder = S_ISDIR(info.st_mode);
   status.nLinks = static_cast<std::uint32_t>(info.st_nlink);
   return S_ISREG(info.st_mode) ? BeneathKind::kRegularFile : BeneathKind::kOther;
+}
+
+void RemoveAbandonedTemporaryFiles(const std::u16string& folder) {
+  const auto native = posix::ToNativePath(folder.empty() ? u"." : folder);
+  if (!native) return;
+  const int fd = ::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = ::fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
+  constexpr std::uint32_t kCreatorRange = 36u * 36u * 36u * 36u * 36u;
+  const std::uint32_t self = static_cast<std::uint32_t>(::getpid()) % kCreatorRange;
+  while (const dirent* entry = ::readdir(listing)) {
+    const auto name = posix::FromNativePath(entry->d_name);
+    if (!name || !IsTemporaryName(*name)) continue;
+    const std::uint32_t creator = CreatorOfTemporaryName(*name);
+    if (creator == self || creator == 0) continue;
+    // A process id past the name's range may be folded onto another: only
+    // one that is certainly gone counts.
+    if (::kill(static_cast<pid_t>(creator), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode)) ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace vorpa::platform

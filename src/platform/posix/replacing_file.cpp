@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/file_faults.h"
 #include "platform/path.h"
@@ -284,6 +285,72 @@ void CReplacingFile::PutInPlace(Durability durability) {
       target.strTemporaryLeaf.clear();
     });
     if (durability == Durability::kEachFile) FlushFolder(target.folder.Get(), m_strPath);
+  }
+}
+
+std::u16string CReplacingFile::TemporaryPathHandedOver() {
+  if (!m_pTarget) return {};
+  m_pTarget->strTemporaryLeaf.clear();
+  return std::exchange(m_pTarget->strTemporaryPath, {});
+}
+
+namespace {
+
+// The folder of a staged file's final name, resolved again beneath the
+// target as CreateBeneath resolved it, and the staged file's leaf in it.
+bool OpenStagedFolder(CBeneathFolders& folders, const std::u16string& relative,
+                      const StagedFile& staged, posix::BeneathParent& parent, std::string& leaf) {
+  const auto native = posix::ToNativePath(staged.strTemporaryPath);
+  if (!native) {
+    errno = ENOENT;
+    return false;
+  }
+  leaf = SplitNative(*native).second;
+  return folders.GetHeld().OpenParent(relative, parent);
+}
+
+}  // namespace
+
+void CReplacingFile::PlaceStaged(CBeneathFolders& folders, const std::u16string& relative,
+                                 const StagedFile& staged, Durability durability) {
+  if (staged.strTemporaryPath.empty()) return;
+  const std::u16string path = FullPathOf(folders.GetHeld().strFullTarget + relative);
+  posix::BeneathParent parent;
+  std::string leaf;
+  if (!OpenStagedFolder(folders, relative, staged, parent, leaf)) {
+    Raise("rename failed", path, errno);
+  }
+  const int folder = parent.folder.Get();
+  FinishTemporaryPath(staged.strTemporaryPath, [&] {
+    if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", path, EIO);
+    // Whatever took the name meanwhile but a folder is replaced, as at Commit.
+    struct stat info {};
+    if (::fstatat(folder, parent.strLeaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      Raise("rename failed", path, EISDIR);
+    }
+    if (::renameat(folder, leaf.c_str(), folder, parent.strLeaf.c_str()) != 0) {
+      Raise("rename failed", path, errno);
+    }
+  });
+  if (durability == Durability::kEachFile) FlushFolder(folder, path);
+}
+
+void CReplacingFile::DropStaged(CBeneathFolders& folders, const std::u16string& relative,
+                                const StagedFile& staged) noexcept {
+  if (staged.strTemporaryPath.empty()) return;
+  try {
+    posix::BeneathParent parent;
+    std::string leaf;
+    const bool bFound = OpenStagedFolder(folders, relative, staged, parent, leaf);
+    FinishTemporaryPath(staged.strTemporaryPath, [&] {
+      if (bFound) {
+        ::unlinkat(parent.folder.Get(), leaf.c_str(), 0);
+      } else {
+        backend::RemoveTemporaryPath(staged.strTemporaryPath, TemporaryKind::kFile);
+      }
+    });
+  } catch (...) {
   }
 }
 

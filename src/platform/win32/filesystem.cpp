@@ -87,6 +87,8 @@ bool StatusOfHandle(void* handle, FileStatus& status) {
 
 namespace backend {
 
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
+
 void RemoveTemporaryPath(const std::u16string& path, TemporaryKind kind) {
   auto native = win32::ToFileSystemPath(path);
   if (!native) return;
@@ -274,5 +276,8 @@ BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& r
       !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
   return bRegular ? BeneathKind::kRegularFile : BeneathKind::kOther;
 }
+
+// Whether a process still runs is not asked here: every name stays.
+void RemoveAbandonedTemporaryFiles(const std::u16string&) {}
 
 }  // namespace vorpa::platform

@@ -4,6 +4,8 @@
 // final name that another handle keeps writers out of cannot be replaced.
 #include "platform/replacing_file.h"
 
+#include <utility>
+
 #include "platform/beneath_folders.h"
 #include "platform/file_faults.h"
 #include "platform/path.h"
@@ -150,6 +152,46 @@ void CReplacingFile::PutInPlace(Durability) {
     }
     target.strTemporary.clear();
   });
+}
+
+std::u16string CReplacingFile::TemporaryPathHandedOver() {
+  if (!m_pTarget) return {};
+  m_pTarget->strTemporary.clear();
+  return std::exchange(m_pTarget->strTemporaryPath, {});
+}
+
+void CReplacingFile::PlaceStaged(CBeneathFolders& folders, const std::u16string& relative,
+                                 const StagedFile& staged, Durability) {
+  if (staged.strTemporaryPath.empty()) return;
+  const std::u16string path = FullPathOf(folders.GetTarget() + relative);
+  std::wstring final;
+  if (!win32::ResolveBeneath(folders.GetTarget(), relative, final)) {
+    Raise("rename failed", path, ERROR_ACCESS_DENIED);
+  }
+  const auto temporary = win32::ToNativePath(staged.strTemporaryPath);
+  if (!temporary) Raise("rename failed", path, ERROR_INVALID_NAME);
+  FinishTemporaryPath(staged.strTemporaryPath, [&] {
+    if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", path, ERROR_WRITE_FAULT);
+    const DWORD attributes = ::GetFileAttributesW(final.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      Raise("rename failed", path, ERROR_ACCESS_DENIED);
+    }
+    if (!::MoveFileExW(temporary->c_str(), final.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Raise("rename failed", path, ::GetLastError());
+    }
+  });
+}
+
+void CReplacingFile::DropStaged(CBeneathFolders&, const std::u16string&,
+                                const StagedFile& staged) noexcept {
+  if (staged.strTemporaryPath.empty()) return;
+  try {
+    FinishTemporaryPath(staged.strTemporaryPath, [&] {
+      backend::RemoveTemporaryPath(staged.strTemporaryPath, TemporaryKind::kFile);
+    });
+  } catch (...) {
+  }
 }
 
 void CReplacingFile::Abandon() noexcept {
