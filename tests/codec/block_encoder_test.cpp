@@ -17,6 +17,7 @@
 #include "engine/block_splitter.h"
 #include "engine/encoder/block_encoder.h"
 #include "engine/encoder/code_lengths.h"
+#include "engine/encoder/mtf_coder.h"
 #include "engine/parallel_compressor.h"
 
 // libbz2's own length builder, exported by the library though not declared
@@ -27,6 +28,19 @@ namespace vorpa::engine::encoder {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Whether the block equals one of its proper rotations: a period p < n that
+// divides n.
+bool IsPeriodic(const Bytes& block) {
+  const std::size_t n = block.size();
+  for (std::size_t p = 1; p < n; ++p) {
+    if (n % p != 0) continue;
+    bool bRepeats = true;
+    for (std::size_t i = p; i < n && bRepeats; ++i) bRepeats = block[i] == block[i - p];
+    if (bRepeats) return true;
+  }
+  return false;
+}
 
 // The block's bits as libbz2 writes them, from the block magic on, padded.
 Bytes Libbz2BlockBits(const Bytes& input, int level, std::uint64_t& nBits) {
@@ -61,8 +75,7 @@ bool ExpectLibbz2Bytes(const Bytes& input, int level, const std::string& label) 
   CBlockEncoder encoder;
   EncodedBlock ours;
   if (!encoder.Encode(block, ours)) {
-    EXPECT_TRUE(FindLeastRotation(block.Symbols().data(), block.Symbols().size()).bPeriodic)
-        << label << ": refused but not periodic";
+    EXPECT_TRUE(IsPeriodic(block.Symbols())) << label << ": refused but not periodic";
     return false;
   }
   std::uint64_t nBits = 0;
@@ -190,6 +203,33 @@ TEST(BlockEncoderTest, RefusesExactlyThePeriodicBlocks) {
   }
 }
 
+// Against rotating by brute force: every string over three letters up to
+// length 9.
+TEST(LeastRotationTest, EqualsTheBruteForceAnswerOnEveryShortString) {
+  for (std::size_t n = 1; n <= 9; ++n) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < n; ++i) count *= 3;
+    for (std::size_t code = 0; code < count; ++code) {
+      Bytes s(n);
+      for (std::size_t i = 0, c = code; i < n; ++i, c /= 3)
+        s[i] = static_cast<std::uint8_t>('a' + c % 3);
+      const auto rotation = [&](std::size_t r) {
+        Bytes out(s.begin() + static_cast<long>(r), s.end());
+        out.insert(out.end(), s.begin(), s.begin() + static_cast<long>(r));
+        return out;
+      };
+      std::size_t least = 0;
+      for (std::size_t r = 1; r < n; ++r) {
+        if (rotation(r) < rotation(least)) least = r;
+      }
+      const LeastRotation found = FindLeastRotationOf(s.data(), n);
+      const std::string label(s.begin(), s.end());
+      EXPECT_EQ(found.bPeriodic, IsPeriodic(s)) << label;
+      EXPECT_TRUE(rotation(found.start) == rotation(least)) << label;
+    }
+  }
+}
+
 // Real files of this machine, cut into blocks as libbz2 cuts them.
 TEST(BlockEncoderTest, RealFiles) {
   const char* candidates[] = {"/usr/lib/x86_64-linux-gnu/libstdc++.so.6", "/usr/bin/cmake",
@@ -233,6 +273,26 @@ TEST(BlockEncoderTest, RandomRunStructures) {
       input.insert(input.end(), length, static_cast<std::uint8_t>(random() % alphabet));
     }
     ExpectLibbz2Bytes(input, 9, "seed " + std::to_string(seed) + " round " + std::to_string(round));
+  }
+}
+
+// The vector list search against the scalar one, on positions near and far
+// (alphabets of 2 to 256 symbols, skewed so that both halves of the list are
+// reached).
+TEST(MoveToFrontTest, VectorPathEqualsScalarPath) {
+  if (!HaveVectorMoveToFront()) GTEST_SKIP() << "no vector path on this CPU";
+  std::mt19937 random(77);
+  for (const unsigned alphabet : {2u, 15u, 16u, 17u, 31u, 33u, 100u, 255u, 256u}) {
+    Bytes column(200000);
+    for (auto& b : column) {
+      const unsigned far = random() % alphabet;
+      b = static_cast<std::uint8_t>(random() % 4 == 0 ? far : far % 8);
+    }
+    MtfSymbols vector, scalar;
+    CodeMoveToFront(column, column, vector, MtfPath::kVector);
+    CodeMoveToFront(column, column, scalar, MtfPath::kScalar);
+    EXPECT_TRUE(vector.symbols == scalar.symbols) << alphabet;
+    EXPECT_TRUE(vector.frequencies == scalar.frequencies) << alphabet;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/encoder/block_sort.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #if VORPA_HAVE_DIVSUFSORT
 #include <divsufsort.h>
@@ -8,41 +9,62 @@
 
 namespace vorpa::engine::encoder {
 
+namespace {
+
+// How many bytes from a and b on are equal, at most `limit`; both may be
+// read 8 bytes past `limit`.
+inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+  std::size_t k = 0;
+  while (k < limit) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) {
+      const std::uint64_t diff = x ^ y;
+      const int first = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                   : std::countl_zero(diff);
+      k += static_cast<std::size_t>(first / 8);
+      return k < limit ? k : limit;
+    }
+    k += 8;
+  }
+  return limit;
+}
+
+}  // namespace
+
 bool HaveBlockSort() { return VORPA_HAVE_DIVSUFSORT != 0; }
 
 LeastRotation FindLeastRotation(const std::uint8_t* s, std::size_t n) {
   LeastRotation result;
   if (n == 0) return result;
-  // Two candidates i < j race; a mismatch at offset k rules out the larger
-  // one and every start up to k behind it. O(n) comparisons.
-  std::size_t i = 0, j = 1, k = 0;
-  const auto at = [&](std::size_t p) { return s[p < n ? p : p - n]; };
-  while (i < n && j < n && k < n) {
-    const std::uint8_t a = at(i + k), b = at(j + k);
-    if (a == b) {
-      ++k;
-      continue;
+  // Two candidates i != j race; a mismatch at offset k rules out the larger
+  // one and every start up to k behind it, none of which can be least. A
+  // periodic block has two least starts, neither ever ruled out: the race
+  // then ends on a full match, and only then.
+  std::size_t i = 0, j = 1;
+  while (i < n && j < n) {
+    const std::size_t k = CommonPrefix(s + i, s + j, n);
+    if (k == n) {
+      result.bPeriodic = true;
+      break;
     }
-    if (a > b) {
-      i += k + 1;
-    } else {
-      j += k + 1;
-    }
-    if (i == j) ++j;
-    k = 0;
+    // Without a branch: which side loses is as good as random.
+    const std::size_t step = k + 1;
+    const bool bFirstLoses = s[i + k] > s[j + k];
+    i += bFirstLoses ? step : 0;
+    j += bFirstLoses ? 0 : step;
+    j += i == j ? 1 : 0;
   }
   result.start = i < j ? i : j;
-  // Rotated there, the block is a power of its first Lyndon factor (Duval):
-  // a factor shorter than the block means it is periodic.
-  const std::size_t r = result.start;
-  const auto rotated = [&](std::size_t p) { return at(r + p); };
-  std::size_t m = 0, q = 1;
-  while (q < n && rotated(m) <= rotated(q)) {
-    m = rotated(m) < rotated(q) ? 0 : m + 1;
-    ++q;
-  }
-  result.bPeriodic = q - m < n;
   return result;
+}
+
+LeastRotation FindLeastRotationOf(const std::uint8_t* block, std::size_t size) {
+  std::vector<std::uint8_t> doubled(2 * size + 8);
+  std::memcpy(doubled.data(), block, size);
+  std::memcpy(doubled.data() + size, block, size);
+  return FindLeastRotation(doubled.data(), size);
 }
 
 bool CBlockSorter::Sort(const std::vector<std::uint8_t>& block,
@@ -50,23 +72,26 @@ bool CBlockSorter::Sort(const std::vector<std::uint8_t>& block,
 #if VORPA_HAVE_DIVSUFSORT
   const std::size_t n = block.size();
   if (n == 0) return false;
-  const LeastRotation least = FindLeastRotation(block.data(), n);
+  m_doubled.resize(2 * n + 8);
+  std::memcpy(m_doubled.data(), block.data(), n);
+  std::memcpy(m_doubled.data() + n, block.data(), n);
+  const LeastRotation least = FindLeastRotation(m_doubled.data(), n);
   if (least.bPeriodic) return false;
-  m_rotated.resize(n);
-  std::copy(block.begin() + static_cast<std::ptrdiff_t>(least.start), block.end(),
-            m_rotated.begin());
-  std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(least.start),
-            m_rotated.begin() + static_cast<std::ptrdiff_t>(n - least.start));
+  const std::uint8_t* rotated = m_doubled.data() + least.start;
   m_suffixes.resize(n);
-  if (divsufsort(m_rotated.data(), m_suffixes.data(), static_cast<saidx_t>(n)) != 0) return false;
+  if (divsufsort(rotated, m_suffixes.data(), static_cast<saidx_t>(n)) != 0) return false;
+  const std::int32_t* suffixes = m_suffixes.data();
+  // Row 0 is the rotation itself, the least of a Lyndon word's suffixes.
+  if (suffixes[0] != 0) return false;
   lastColumn.resize(n);
-  // The block's own first byte sits at this index of the rotated copy.
+  // The block's own first byte sits at this index of the rotated block.
   const auto first = static_cast<std::int32_t>(least.start == 0 ? 0 : n - least.start);
-  const std::uint8_t* rotated = m_rotated.data();
   std::uint8_t* out = lastColumn.data();
-  for (std::size_t row = 0; row < n; ++row) {
-    const std::int32_t start = m_suffixes[row];
-    out[row] = rotated[start == 0 ? n - 1 : static_cast<std::size_t>(start) - 1];
+  out[0] = rotated[n - 1];
+  origin = 0;
+  for (std::size_t row = 1; row < n; ++row) {
+    const std::int32_t start = suffixes[row];
+    out[row] = rotated[static_cast<std::size_t>(start) - 1];
     if (start == first) origin = static_cast<std::uint32_t>(row);
   }
   return true;

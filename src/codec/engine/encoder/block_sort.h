@@ -17,12 +17,15 @@ namespace vorpa::engine::encoder {
 bool HaveBlockSort();
 
 // The index of the block's least rotation, and whether the block is
-// periodic (equal to one of its proper rotations).
+// periodic (equal to one of its proper rotations). `doubled` holds the block
+// twice over and 8 bytes more (any values): 2 * size + 8 bytes.
 struct LeastRotation {
   std::size_t start = 0;
   bool bPeriodic = false;
 };
-LeastRotation FindLeastRotation(const std::uint8_t* block, std::size_t size);
+LeastRotation FindLeastRotation(const std::uint8_t* doubled, std::size_t size);
+// The same for a block on its own (tests).
+LeastRotation FindLeastRotationOf(const std::uint8_t* block, std::size_t size);
 
 class CBlockSorter {
  public:
@@ -33,7 +36,7 @@ class CBlockSorter {
             std::uint32_t& origin);
 
  private:
-  std::vector<std::uint8_t> m_rotated;
+  std::vector<std::uint8_t> m_doubled;
   std::vector<std::int32_t> m_suffixes;
 };
 

@@ -23,9 +23,15 @@ struct MtfSymbols {
   std::array<std::uint32_t, kMaxAlphabet> frequencies{};
 };
 
+// The list search, sixteen places at a time where the CPU has SSE2 (every
+// x86-64), else one by one; both give the same symbols.
+enum class MtfPath { kVector, kScalar };
+bool HaveVectorMoveToFront();
+
 // `block` holds the block's symbols (for the bytes in use) and `lastColumn`
 // its transform.
 void CodeMoveToFront(const std::vector<std::uint8_t>& block,
-                     const std::vector<std::uint8_t>& lastColumn, MtfSymbols& out);
+                     const std::vector<std::uint8_t>& lastColumn, MtfSymbols& out,
+                     MtfPath path = MtfPath::kVector);
 
 }  // namespace vorpa::engine::encoder

@@ -62,14 +62,30 @@ void ChooseTables(const MtfSymbols& mtf, CodingTables& out) {
   std::array<std::array<std::uint32_t, kMaxAlphabet>, kMaxTables> counts;
   for (int pass = 0; pass < kPasses; ++pass) {
     for (int t = 0; t < nTables; ++t) counts[static_cast<std::size_t>(t)].fill(0);
+    // Each symbol's lengths in all tables as 16-bit lanes: a group's costs
+    // (at most 50 x 17) are two sums.
+    std::uint64_t low[kMaxAlphabet], high[kMaxAlphabet];
+    for (int v = 0; v < alphaSize; ++v) {
+      std::uint64_t lanes[kMaxTables] = {};
+      for (int t = 0; t < nTables; ++t)
+        lanes[t] = out.lengths[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)];
+      low[v] = lanes[0] | (lanes[1] << 16) | (lanes[2] << 32) | (lanes[3] << 48);
+      high[v] = lanes[4] | (lanes[5] << 16);
+    }
     for (std::size_t g = 0; g < nGroups; ++g) {
       const std::size_t begin = g * kGroupSize;
       const std::size_t end = begin + kGroupSize < n ? begin + kGroupSize : n;
-      std::uint32_t cost[kMaxTables] = {};
+      std::uint64_t sumLow = 0, sumHigh = 0;
       for (std::size_t i = begin; i < end; ++i) {
-        const std::uint16_t s = symbols[i];
-        for (int t = 0; t < nTables; ++t) cost[t] += out.lengths[static_cast<std::size_t>(t)][s];
+        sumLow += low[symbols[i]];
+        sumHigh += high[symbols[i]];
       }
+      const std::uint32_t cost[kMaxTables] = {static_cast<std::uint32_t>(sumLow & 0xFFFF),
+                                              static_cast<std::uint32_t>((sumLow >> 16) & 0xFFFF),
+                                              static_cast<std::uint32_t>((sumLow >> 32) & 0xFFFF),
+                                              static_cast<std::uint32_t>(sumLow >> 48),
+                                              static_cast<std::uint32_t>(sumHigh & 0xFFFF),
+                                              static_cast<std::uint32_t>(sumHigh >> 16)};
       int best = 0;
       for (int t = 1; t < nTables; ++t) {
         if (cost[t] < cost[best]) best = t;
