@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockIdentityTest, ::testing::Values(
     BlockCase{"full_block_level_2", [] { return FullBlockOfText(2); }, 2},
     BlockCase{"full_block_level_5", [] { return FullBlockOfText(5); }, 5},
     BlockCase{"noise_level_3", [] { return Noise(299000, 6); }, 3},
+    // So many equal starts that the least rotation is found by the race.
+    BlockCase{"many_equal_starts", [] { Bytes b; for (int i = 0; i < 100000; ++i) { b.push_back('a'); b.push_back('b'); } b.push_back('b'); return b; }},
     BlockCase{"long_run_in_noise", [] { Bytes b = Noise(3000, 7); b.insert(b.begin() + 1500, 200000, 0); return b; }}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on

@@ -1,5 +1,6 @@
 #include "engine/encoder/block_sort.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -35,13 +36,14 @@ inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, st
 
 bool HaveBlockSort() { return VORPA_HAVE_DIVSUFSORT != 0; }
 
-LeastRotation FindLeastRotation(const std::uint8_t* s, std::size_t n) {
+namespace {
+
+// Two candidates i != j race; a mismatch at offset k rules out the larger one
+// and every start up to k behind it, none of which can be least. A periodic
+// block has two least starts, neither ever ruled out: the race then ends on
+// a full match, and only then. O(n), but one dependent step per byte.
+LeastRotation RaceForLeastRotation(const std::uint8_t* s, std::size_t n) {
   LeastRotation result;
-  if (n == 0) return result;
-  // Two candidates i != j race; a mismatch at offset k rules out the larger
-  // one and every start up to k behind it, none of which can be least. A
-  // periodic block has two least starts, neither ever ruled out: the race
-  // then ends on a full match, and only then.
   std::size_t i = 0, j = 1;
   while (i < n && j < n) {
     const std::size_t k = CommonPrefix(s + i, s + j, n);
@@ -57,6 +59,48 @@ LeastRotation FindLeastRotation(const std::uint8_t* s, std::size_t n) {
     j += i == j ? 1 : 0;
   }
   result.start = i < j ? i : j;
+  return result;
+}
+
+}  // namespace
+
+LeastRotation FindLeastRotation(const std::uint8_t* s, std::size_t n) {
+  LeastRotation result;
+  if (n <= 1) return result;
+  // A least rotation begins a run of the smallest byte (one byte earlier
+  // would be smaller still): compare only those starts, while that stays
+  // cheap; else race over all of them.
+  const std::uint8_t smallest = *std::min_element(s, s + n);
+  const std::size_t budget = 2 * n + 4096;
+  std::size_t spent = 0;
+  std::size_t best = n;
+  const std::uint8_t* at = s;
+  const std::uint8_t* const end = s + n;
+  while ((at = static_cast<const std::uint8_t*>(
+              std::memchr(at, smallest, static_cast<std::size_t>(end - at)))) != nullptr) {
+    const auto p = static_cast<std::size_t>(at - s);
+    ++at;
+    if (s[p == 0 ? n - 1 : p - 1] == smallest) continue;
+    if (best == n) {
+      best = p;
+      continue;
+    }
+    const std::size_t k = CommonPrefix(s + p, s + best, n);
+    if (k == n) {
+      result.bPeriodic = true;
+      result.start = best;
+      return result;
+    }
+    if (s[p + k] < s[best + k]) best = p;
+    spent += k + 16;
+    if (spent > budget) return RaceForLeastRotation(s, n);
+  }
+  if (best == n) {
+    result.bPeriodic = true;  // one byte value throughout
+    result.start = 0;
+    return result;
+  }
+  result.start = best;
   return result;
 }
 

@@ -38,46 +38,67 @@ inline std::size_t MoveToFrontScalar(std::uint8_t* list, std::uint8_t symbol) {
 }
 
 #if defined(__SSE2__)
-// The same, sixteen bytes at a time: most positions lie in the first
-// sixteen, where the shift is one blend of the list and itself moved by one.
-inline std::size_t MoveToFrontVector(std::uint8_t* list, std::uint8_t symbol) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(symbol));
-  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
-  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, wanted)));
-  if (mask != 0) {
-    const auto position = static_cast<std::size_t>(std::countr_zero(mask));
-    // Bytes 0..position take their left neighbour, byte 0 the symbol.
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(position + 1)), index);
+// Masks of the places 0..p, for p = 0 to 15.
+struct HeadMasks {
+  alignas(16) std::uint8_t bytes[16][16];
+  constexpr HeadMasks() : bytes{} {
+    for (int p = 0; p < 16; ++p) {
+      for (int i = 0; i <= p; ++i) bytes[p][i] = 0xFF;
+    }
+  }
+};
+constexpr HeadMasks kHeadMasks;
+
+// The same, with the list's first sixteen places kept in a register: most
+// positions lie there, and moving one to the front is a blend of the head
+// and itself moved by one place, with no memory touched.
+void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank,
+                std::uint8_t* list, std::uint16_t*& next, std::uint32_t* frequencies) {
+  __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+  std::uint8_t front = list[0];
+  std::uint32_t zeros = 0;
+  for (const std::uint8_t b : lastColumn) {
+    const std::uint8_t symbol = rank[b];
+    if (front == symbol) {
+      ++zeros;
+      continue;
+    }
+    PutZeroRun(zeros, next, frequencies);
+    zeros = 0;
+    front = symbol;
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(symbol));
     const __m128i moved = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(symbol));
-    const __m128i result =
-        _mm_or_si128(_mm_and_si128(inside, moved), _mm_andnot_si128(inside, head));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(list), result);
-    return position;
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, wanted)));
+    std::size_t position;
+    if (mask != 0) {
+      position = static_cast<std::size_t>(std::countr_zero(mask));
+      const __m128i inside =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kHeadMasks.bytes[position]));
+      head = _mm_or_si128(_mm_and_si128(inside, moved), _mm_andnot_si128(inside, head));
+    } else {
+      // Behind the head, in memory: the head's last place moves there.
+      std::size_t base = 16;
+      unsigned far;
+      for (;; base += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + base));
+        far = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+        if (far != 0) break;
+      }
+      position = base + static_cast<std::size_t>(std::countr_zero(far));
+      std::memmove(list + 17, list + 16, position - 16);
+      list[16] = static_cast<std::uint8_t>(_mm_extract_epi16(head, 7) >> 8);
+      head = moved;
+    }
+    const auto coded = static_cast<std::uint16_t>(position + 1);
+    *next++ = coded;
+    ++frequencies[coded];
   }
-  std::size_t base = 16;
-  for (;; base += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + base));
-    mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    if (mask != 0) break;
-  }
-  const std::size_t position = base + static_cast<std::size_t>(std::countr_zero(mask));
-  std::memmove(list + 1, list, position);
-  list[0] = symbol;
-  return position;
+  PutZeroRun(zeros, next, frequencies);
 }
 #endif
 
-template <bool bVector>
-void Code(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank, MtfSymbols& out) {
-  const auto endOfBlock = static_cast<std::uint16_t>(out.nInUse + 1);
-  // At most one symbol per byte, and the end.
-  out.symbols.resize(lastColumn.size() + 1);
-  std::uint16_t* next = out.symbols.data();
-  std::uint32_t* frequencies = out.frequencies.data();
-  // 256 places and room for a 16-byte load past the last.
-  alignas(16) std::uint8_t list[256 + 16] = {};
-  for (int i = 0; i < out.nInUse; ++i) list[i] = static_cast<std::uint8_t>(i);
+void CodeScalar(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank,
+                std::uint8_t* list, std::uint16_t*& next, std::uint32_t* frequencies) {
   std::uint32_t zeros = 0;
   for (const std::uint8_t b : lastColumn) {
     const std::uint8_t symbol = rank[b];
@@ -87,24 +108,11 @@ void Code(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank,
     }
     PutZeroRun(zeros, next, frequencies);
     zeros = 0;
-    std::size_t position;
-#if defined(__SSE2__)
-    if constexpr (bVector) {
-      position = MoveToFrontVector(list, symbol);
-    } else {
-      position = MoveToFrontScalar(list, symbol);
-    }
-#else
-    position = MoveToFrontScalar(list, symbol);
-#endif
-    const auto coded = static_cast<std::uint16_t>(position + 1);
+    const auto coded = static_cast<std::uint16_t>(MoveToFrontScalar(list, symbol) + 1);
     *next++ = coded;
     ++frequencies[coded];
   }
   PutZeroRun(zeros, next, frequencies);
-  *next++ = endOfBlock;
-  ++frequencies[endOfBlock];
-  out.symbols.resize(static_cast<std::size_t>(next - out.symbols.data()));
 }
 
 }  // namespace
@@ -129,11 +137,26 @@ void CodeMoveToFront(const std::vector<std::uint8_t>& block,
   }
   out.nInUse = nInUse;
   out.alphaSize = nInUse + 2;
+  // At most one symbol per byte, and the end.
+  out.symbols.resize(lastColumn.size() + 1);
+  std::uint16_t* next = out.symbols.data();
+  // 256 places and room for a 16-byte load past the last.
+  alignas(16) std::uint8_t list[256 + 16] = {};
+  for (int i = 0; i < nInUse; ++i) list[i] = static_cast<std::uint8_t>(i);
+#if defined(__SSE2__)
   if (path == MtfPath::kVector) {
-    Code<true>(lastColumn, rank, out);
+    CodeVector(lastColumn, rank, list, next, out.frequencies.data());
   } else {
-    Code<false>(lastColumn, rank, out);
+    CodeScalar(lastColumn, rank, list, next, out.frequencies.data());
   }
+#else
+  (void)path;
+  CodeScalar(lastColumn, rank, list, next, out.frequencies.data());
+#endif
+  const auto endOfBlock = static_cast<std::uint16_t>(nInUse + 1);
+  *next++ = endOfBlock;
+  ++out.frequencies[endOfBlock];
+  out.symbols.resize(static_cast<std::size_t>(next - out.symbols.data()));
 }
 
 }  // namespace vorpa::engine::encoder
