@@ -11,9 +11,10 @@
 # bzip2 runs once per round and step kind; it is every N's reference. Every
 # round, vorpa's .bz2 at each N is compared with bzip2's (cmp) and every
 # decompressed file with the input. Prints median seconds, peak RSS and the
-# median of the per-round ratios. Goals: compression on all cores at most
-# 1.3x lbzip2's wall time, decompression on all cores at most 1.0x lbzip2's,
-# -T 1 at most 1.02x bzip2's.
+# median of the per-round ratios. Goals: compression at most 1.0x
+# `lbzip2 -9 -n N`'s wall time at every N (0.85x at N = 1 the stretch), -T 1
+# compression at most 0.75x bzip2 -9's; decompression on all cores at most
+# 1.0x lbzip2's, -T 1 decompression at most 1.02x bzip2's.
 #
 # Usage: bench/parallel.sh [--rounds N] [--size MIB] [--build-dir DIR] [--work-dir DIR]
 #   --rounds N       rounds (default 3)
@@ -158,9 +159,12 @@ def verdict(value, goal):
     return f"{value:.3f} <= {goal}: {'met' if value <= goal else 'MISSED'}"
 
 
-print(f"goal: compression on all cores vs lbzip2  {verdict(ratios[('compress', cores)]['lbzip2'], 1.3)}")
+for n in counts:
+    goal = f"compression at N = {n} vs lbzip2"
+    print(f"goal: {goal:39}{verdict(ratios[('compress', n)]['lbzip2'], 1.0)}")
+print(f"stretch: compression at N = 1 vs lbzip2  {verdict(ratios[('compress', '1')]['lbzip2'], 0.85)}")
 print(f"goal: decompression on all cores vs lbzip2 {verdict(ratios[('decompress', cores)]['lbzip2'], 1.0)}"
       f" (flush made a no-op: {ratios[('noflush', cores)]:.3f})")
-print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 1.02)}")
+print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 0.75)}")
 print(f"goal: -T 1 decompression vs bzip2        {verdict(ratios[('decompress', '1')]['bzip2'], 1.02)}")
 EOF
