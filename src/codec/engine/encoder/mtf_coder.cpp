@@ -38,23 +38,23 @@ inline std::size_t MoveToFrontScalar(std::uint8_t* list, std::uint8_t symbol) {
 }
 
 #if defined(__SSE2__)
-// Masks of the places 0..p, for p = 0 to 15.
-struct HeadMasks {
-  alignas(16) std::uint8_t bytes[16][16];
-  constexpr HeadMasks() : bytes{} {
-    for (int p = 0; p < 16; ++p) {
-      for (int i = 0; i <= p; ++i) bytes[p][i] = 0xFF;
-    }
-  }
-};
-constexpr HeadMasks kHeadMasks;
+constexpr std::size_t kHeadRegisters = 4;
+constexpr std::size_t kHeadPlaces = 16 * kHeadRegisters;
 
-// The same, with the list's first sixteen places kept in a register: most
-// positions lie there, and moving one to the front is a blend of the head
-// and itself moved by one place, with no memory touched.
+// The same, with the list's first 64 places kept in four registers: most
+// positions lie there, and moving one to the front is, in each register, a
+// blend of it and itself moved on by one place (the places up to the
+// symbol's take their left neighbour), with no memory touched and no branch.
 void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank,
                 std::uint8_t* list, std::uint16_t*& next, std::uint32_t* frequencies) {
-  __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+  __m128i head[kHeadRegisters];
+  __m128i index[kHeadRegisters];
+  for (std::size_t r = 0; r < kHeadRegisters; ++r) {
+    head[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + 16 * r));
+    const auto first = static_cast<char>(16 * r);
+    index[r] = _mm_add_epi8(_mm_set1_epi8(first),
+                            _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  }
   std::uint8_t front = list[0];
   std::uint32_t zeros = 0;
   for (const std::uint8_t b : lastColumn) {
@@ -67,17 +67,18 @@ void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t*
     zeros = 0;
     front = symbol;
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(symbol));
-    const __m128i moved = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(symbol));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, wanted)));
+    std::uint64_t found = 0;
+    for (std::size_t r = 0; r < kHeadRegisters; ++r) {
+      const auto mask = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head[r], wanted))));
+      found |= mask << (16 * r);
+    }
     std::size_t position;
-    if (mask != 0) {
-      position = static_cast<std::size_t>(std::countr_zero(mask));
-      const __m128i inside =
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kHeadMasks.bytes[position]));
-      head = _mm_or_si128(_mm_and_si128(inside, moved), _mm_andnot_si128(inside, head));
+    if (found != 0) {
+      position = static_cast<std::size_t>(std::countr_zero(found));
     } else {
       // Behind the head, in memory: the head's last place moves there.
-      std::size_t base = 16;
+      std::size_t base = kHeadPlaces;
       unsigned far;
       for (;; base += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + base));
@@ -85,9 +86,27 @@ void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t*
         if (far != 0) break;
       }
       position = base + static_cast<std::size_t>(std::countr_zero(far));
-      std::memmove(list + 17, list + 16, position - 16);
-      list[16] = static_cast<std::uint8_t>(_mm_extract_epi16(head, 7) >> 8);
-      head = moved;
+      // Places 64..position-1 move on by one, sixteen at a time from the
+      // back (in that order the overlapping stores are safe), the rest by bytes.
+      std::size_t from = position;
+      while (from >= kHeadPlaces + 16) {
+        from -= 16;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + from + 1), chunk);
+      }
+      for (; from > kHeadPlaces; --from) list[from] = list[from - 1];
+      list[kHeadPlaces] =
+          static_cast<std::uint8_t>(_mm_extract_epi16(head[kHeadRegisters - 1], 7) >> 8);
+    }
+    // Places 0..position (capped at the head) take their left neighbour.
+    const std::size_t last = position < kHeadPlaces ? position : kHeadPlaces - 1;
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(last + 1));
+    __m128i carry = _mm_cvtsi32_si128(symbol);
+    for (std::size_t r = 0; r < kHeadRegisters; ++r) {
+      const __m128i moved = _mm_or_si128(_mm_slli_si128(head[r], 1), carry);
+      carry = _mm_srli_si128(head[r], 15);
+      const __m128i inside = _mm_cmpgt_epi8(limit, index[r]);
+      head[r] = _mm_or_si128(_mm_and_si128(inside, moved), _mm_andnot_si128(inside, head[r]));
     }
     const auto coded = static_cast<std::uint16_t>(position + 1);
     *next++ = coded;
