@@ -114,7 +114,20 @@ struct BlockCase {
 
 void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.label; }
 
-class BlockIdentityTest : public ::testing::TestWithParam<BlockCase> {};
+// Without the suffix sorter (the Windows build) every block goes to libbz2.
+class BlockEncoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveBlockSort()) GTEST_SKIP() << "built without the suffix sorter";
+  }
+};
+
+class BlockIdentityTest : public ::testing::TestWithParam<BlockCase> {
+ protected:
+  void SetUp() override {
+    if (!HaveBlockSort()) GTEST_SKIP() << "built without the suffix sorter";
+  }
+};
 
 TEST_P(BlockIdentityTest, WritesLibbz2sBits) {
   EXPECT_TRUE(ExpectLibbz2Bytes(GetParam().make(), GetParam().level, GetParam().label));
@@ -160,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockIdentityTest, ::testing::Values(
 
 // Small inputs where every stage meets its edges: runs of every length to
 // 299 after a distinct byte, powers of two, random short inputs.
-TEST(BlockEncoderTest, SmallInputsOfEveryShape) {
+TEST_F(BlockEncoderTest, SmallInputsOfEveryShape) {
   for (std::size_t length = 1; length < 300; ++length) {
     Bytes input(length, 'r');
     input.insert(input.begin(), 'a');
@@ -176,7 +189,7 @@ TEST(BlockEncoderTest, SmallInputsOfEveryShape) {
 
 // 2 to 6 tables: the symbol count crosses 200, 600, 1200 and 2400 in these
 // ranges (noise gives about a symbol per byte).
-TEST(BlockEncoderTest, EveryTableCountThreshold) {
+TEST_F(BlockEncoderTest, EveryTableCountThreshold) {
   for (const std::size_t threshold : {200u, 600u, 1200u, 2400u}) {
     for (std::size_t size = threshold - 12; size <= threshold + 4; ++size)
       ExpectLibbz2Bytes(Noise(size, static_cast<unsigned>(size)), 9,
@@ -185,7 +198,7 @@ TEST(BlockEncoderTest, EveryTableCountThreshold) {
 }
 
 // Periodic blocks are left to libbz2, the others never.
-TEST(BlockEncoderTest, RefusesExactlyThePeriodicBlocks) {
+TEST_F(BlockEncoderTest, RefusesExactlyThePeriodicBlocks) {
   struct Case {
     Bytes input;
     bool bPeriodic;
@@ -233,7 +246,7 @@ TEST(LeastRotationTest, EqualsTheBruteForceAnswerOnEveryShortString) {
 }
 
 // Real files of this machine, cut into blocks as libbz2 cuts them.
-TEST(BlockEncoderTest, RealFiles) {
+TEST_F(BlockEncoderTest, RealFiles) {
   const char* candidates[] = {"/usr/lib/x86_64-linux-gnu/libstdc++.so.6", "/usr/bin/cmake",
                               "/usr/share/common-licenses/GPL-3", "/usr/include/stdlib.h"};
   int tried = 0;
@@ -260,7 +273,7 @@ TEST(BlockEncoderTest, RealFiles) {
 
 // Generated run structures over small and large alphabets; the seed is
 // printed, and VORPA_SEED repeats a run.
-TEST(BlockEncoderTest, RandomRunStructures) {
+TEST_F(BlockEncoderTest, RandomRunStructures) {
   unsigned seed = std::random_device{}();
   if (const char* given = std::getenv("VORPA_SEED"))
     seed = static_cast<unsigned>(std::stoul(given));
