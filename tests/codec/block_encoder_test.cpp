@@ -291,23 +291,28 @@ TEST_F(BlockEncoderTest, RandomRunStructures) {
   }
 }
 
-// The vector list search against the scalar one, on positions near and far
-// (alphabets of 2 to 256 symbols, skewed so that both halves of the list are
+// Each vector path against the scalar one, on positions near and far
+// (alphabets of 2 to 256 symbols, skewed so that both ends of the list are
 // reached).
-TEST(MoveToFrontTest, VectorPathEqualsScalarPath) {
-  if (!HaveVectorMoveToFront()) GTEST_SKIP() << "no vector path on this CPU";
+TEST(MoveToFrontTest, EveryPathEqualsTheScalarPath) {
   std::mt19937 random(77);
-  for (const unsigned alphabet : {2u, 15u, 16u, 17u, 31u, 33u, 100u, 255u, 256u}) {
-    Bytes column(200000);
-    for (auto& b : column) {
-      const unsigned far = random() % alphabet;
-      b = static_cast<std::uint8_t>(random() % 4 == 0 ? far : far % 8);
+  for (const MtfPath path : {MtfPath::kSse2, MtfPath::kAvx2, MtfPath::kBest}) {
+    if (!HaveMoveToFrontPath(path)) {
+      std::printf("path %d: not on this CPU\n", static_cast<int>(path));
+      continue;
     }
-    MtfSymbols vector, scalar;
-    CodeMoveToFront(column, column, vector, MtfPath::kVector);
-    CodeMoveToFront(column, column, scalar, MtfPath::kScalar);
-    EXPECT_TRUE(vector.symbols == scalar.symbols) << alphabet;
-    EXPECT_TRUE(vector.frequencies == scalar.frequencies) << alphabet;
+    for (const unsigned alphabet : {2u, 15u, 16u, 17u, 31u, 33u, 64u, 65u, 100u, 255u, 256u}) {
+      Bytes column(200000);
+      for (auto& b : column) {
+        const unsigned far = random() % alphabet;
+        b = static_cast<std::uint8_t>(random() % 4 == 0 ? far : far % 8);
+      }
+      MtfSymbols vector, scalar;
+      CodeMoveToFront(column, column, vector, path);
+      CodeMoveToFront(column, column, scalar, MtfPath::kScalar);
+      EXPECT_TRUE(vector.symbols == scalar.symbols) << static_cast<int>(path) << " " << alphabet;
+      EXPECT_TRUE(vector.frequencies == scalar.frequencies) << alphabet;
+    }
   }
 }
 

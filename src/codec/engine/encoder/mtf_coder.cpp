@@ -6,6 +6,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 where the compiler can target it; used only where the CPU has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VORPA_MTF_AVX2 1
+#include <immintrin.h>
+#else
+#define VORPA_MTF_AVX2 0
+#endif
 
 namespace vorpa::engine::encoder {
 
@@ -116,6 +123,75 @@ void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t*
 }
 #endif
 
+#if VORPA_MTF_AVX2
+// The whole list in eight 32-byte registers: every move is the same blend of
+// each register and itself moved on by one place, with no memory touched.
+// kInside + 255 - p holds 0xFF for the places 0..p and 0 behind them.
+struct InsideMasks {
+  std::uint8_t bytes[512];
+  constexpr InsideMasks() : bytes{} {
+    for (int i = 0; i < 256; ++i) bytes[i] = 0xFF;
+  }
+};
+constexpr InsideMasks kInside;
+
+__attribute__((target("avx2"))) void CodeAvx2(const std::vector<std::uint8_t>& lastColumn,
+                                              const std::uint8_t* rank, std::uint8_t* list,
+                                              std::uint16_t*& next, std::uint32_t* frequencies) {
+  __m256i places[8];
+  for (int r = 0; r < 8; ++r)
+    places[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list + 32 * r));
+  std::uint8_t front = list[0];
+  std::uint32_t zeros = 0;
+  for (const std::uint8_t b : lastColumn) {
+    const std::uint8_t symbol = rank[b];
+    if (front == symbol) {
+      ++zeros;
+      continue;
+    }
+    PutZeroRun(zeros, next, frequencies);
+    zeros = 0;
+    front = symbol;
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(symbol));
+    std::uint64_t found[4];
+    for (int q = 0; q < 4; ++q) {
+      const auto low = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(places[2 * q], wanted)));
+      const auto high = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(places[2 * q + 1], wanted)));
+      found[q] = low | (std::uint64_t{high} << 32);
+    }
+    std::size_t position;
+    if (found[0] != 0) {
+      position = static_cast<std::size_t>(std::countr_zero(found[0]));
+    } else if (found[1] != 0) {
+      position = 64 + static_cast<std::size_t>(std::countr_zero(found[1]));
+    } else if (found[2] != 0) {
+      position = 128 + static_cast<std::size_t>(std::countr_zero(found[2]));
+    } else {
+      position = 192 + static_cast<std::size_t>(std::countr_zero(found[3]));
+    }
+    // What moves into a register's first place: the last of the one before
+    // (for the first, the symbol), in the high half's last byte.
+    __m256i previous = _mm256_inserti128_si256(_mm256_setzero_si256(),
+                                               _mm_slli_si128(_mm_cvtsi32_si128(symbol), 15), 1);
+    const std::uint8_t* inside = kInside.bytes + 255 - position;
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) {
+      const __m256i carried = _mm256_permute2x128_si256(previous, places[r], 0x21);
+      const __m256i moved = _mm256_alignr_epi8(places[r], carried, 15);
+      const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inside + 32 * r));
+      previous = places[r];
+      places[r] = _mm256_blendv_epi8(places[r], moved, mask);
+    }
+    const auto coded = static_cast<std::uint16_t>(position + 1);
+    *next++ = coded;
+    ++frequencies[coded];
+  }
+  PutZeroRun(zeros, next, frequencies);
+}
+#endif
+
 void CodeScalar(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t* rank,
                 std::uint8_t* list, std::uint16_t*& next, std::uint32_t* frequencies) {
   std::uint32_t zeros = 0;
@@ -136,12 +212,32 @@ void CodeScalar(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t*
 
 }  // namespace
 
-bool HaveVectorMoveToFront() {
+bool HaveMoveToFrontPath(MtfPath path) {
+  switch (path) {
+    case MtfPath::kScalar: return true;
+    case MtfPath::kSse2:
 #if defined(__SSE2__)
-  return true;
+      return true;
 #else
-  return false;
+      return false;
 #endif
+    case MtfPath::kAvx2:
+#if VORPA_MTF_AVX2
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case MtfPath::kBest: return true;
+  }
+  return false;
+}
+
+MtfPath BestMoveToFrontPath() {
+  // Chosen once: the CPU does not change under a running process.
+  static const MtfPath best = HaveMoveToFrontPath(MtfPath::kAvx2)   ? MtfPath::kAvx2
+                              : HaveMoveToFrontPath(MtfPath::kSse2) ? MtfPath::kSse2
+                                                                    : MtfPath::kScalar;
+  return best;
 }
 
 void CodeMoveToFront(const std::vector<std::uint8_t>& block,
@@ -162,16 +258,16 @@ void CodeMoveToFront(const std::vector<std::uint8_t>& block,
   // 256 places and room for a 16-byte load past the last.
   alignas(16) std::uint8_t list[256 + 16] = {};
   for (int i = 0; i < nInUse; ++i) list[i] = static_cast<std::uint8_t>(i);
-#if defined(__SSE2__)
-  if (path == MtfPath::kVector) {
-    CodeVector(lastColumn, rank, list, next, out.frequencies.data());
-  } else {
-    CodeScalar(lastColumn, rank, list, next, out.frequencies.data());
-  }
-#else
-  (void)path;
-  CodeScalar(lastColumn, rank, list, next, out.frequencies.data());
+  if (path == MtfPath::kBest) path = BestMoveToFrontPath();
+  switch (path) {
+#if VORPA_MTF_AVX2
+    case MtfPath::kAvx2: CodeAvx2(lastColumn, rank, list, next, out.frequencies.data()); break;
 #endif
+#if defined(__SSE2__)
+    case MtfPath::kSse2: CodeVector(lastColumn, rank, list, next, out.frequencies.data()); break;
+#endif
+    default: CodeScalar(lastColumn, rank, list, next, out.frequencies.data()); break;
+  }
   const auto endOfBlock = static_cast<std::uint16_t>(nInUse + 1);
   *next++ = endOfBlock;
   ++out.frequencies[endOfBlock];

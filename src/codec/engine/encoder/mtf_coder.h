@@ -23,15 +23,16 @@ struct MtfSymbols {
   std::array<std::uint32_t, kMaxAlphabet> frequencies{};
 };
 
-// The list search, sixteen places at a time where the CPU has SSE2 (every
-// x86-64), else one by one; both give the same symbols.
-enum class MtfPath { kVector, kScalar };
-bool HaveVectorMoveToFront();
+// How the list is searched and moved: by bytes, in SSE2 registers (every
+// x86-64), or in AVX2 registers where the CPU has them; all give the same
+// symbols. kBest is the fastest this CPU has, chosen once.
+enum class MtfPath { kBest, kAvx2, kSse2, kScalar };
+bool HaveMoveToFrontPath(MtfPath path);
 
 // `block` holds the block's symbols (for the bytes in use) and `lastColumn`
 // its transform.
 void CodeMoveToFront(const std::vector<std::uint8_t>& block,
                      const std::vector<std::uint8_t>& lastColumn, MtfSymbols& out,
-                     MtfPath path = MtfPath::kVector);
+                     MtfPath path = MtfPath::kBest);
 
 }  // namespace vorpa::engine::encoder
