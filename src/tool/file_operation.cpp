@@ -26,7 +26,9 @@ std::int32_t RunFileOperation(const std::u16string& source, const FileOperation&
   const bool bEngineOnly = operation.nLevel != 9 || operation.bStandardInput ||
                            operation.bTestOnly || !operation.bKeepPartial ||
                            operation.bBzip2Verdict || IsSpecialFile(source);
-  if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
+  // Compression runs on the engine at every thread count: its own block
+  // encoder writes the same bytes as the library's codec, faster.
+  if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly && !operation.bCompress) {
     const auto stamp = StampOf(source);  // before the codec's reads move the access time
     const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());
     const std::int32_t result = operation.bCompress ? CompressFile(wide) : UncompressFile(wide);
