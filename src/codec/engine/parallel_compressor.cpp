@@ -48,7 +48,7 @@ struct CompressBlockJob {
 };
 
 // What a worker keeps from block to block.
-struct CCompressWorkspace {
+struct CompressWorkspace {
   encoder::CRle1Block block;
   encoder::CBlockEncoder encoder;
   encoder::EncodedBlock encoded;
@@ -133,7 +133,7 @@ int CompressWithLibbz2(const encoder::CRle1Block& block, int level, CArrayCache&
 // A worker's part: one block, its input taken as it comes.
 void CompressOnWorker(CompressBlockJob& job, int level, std::mutex& mutex,
                       std::condition_variable& changed, std::size_t& queuedBytes,
-                      const bool& cancelled, CCompressWorkspace& workspace) {
+                      const bool& cancelled, CompressWorkspace& workspace) {
   int result = BZ_OK;
   encoder::CRle1Block& block = workspace.block;
   try {
@@ -198,7 +198,7 @@ CParallelCompressor::CParallelCompressor(Options options, platform::IByteSink& s
   m_pool = std::make_unique<CWorkerPool>(m_options.threads);
   m_options.threads = m_pool->Size();
   for (unsigned i = 0; i < m_options.threads; ++i)
-    m_workspaces.push_back(std::make_unique<CCompressWorkspace>());
+    m_workspaces.push_back(std::make_unique<CompressWorkspace>());
   m_writer.PutBits(0x425A6830u + static_cast<unsigned>(m_options.level), 32);  // "BZhN"
   m_chunk.reserve(kChunkBytes);
 }

@@ -27,7 +27,7 @@
 namespace vorpa::engine {
 
 class CWorkerPool;
-struct CCompressWorkspace;
+struct CompressWorkspace;
 struct CompressBlockJob;
 
 class CParallelCompressor {
@@ -70,7 +70,7 @@ class CParallelCompressor {
   Options m_options;
   platform::IByteSink& m_sink;
   std::shared_ptr<Shared> m_shared;
-  std::vector<std::unique_ptr<CCompressWorkspace>> m_workspaces;
+  std::vector<std::unique_ptr<CompressWorkspace>> m_workspaces;
   CBlockSplitter m_splitter;
   std::shared_ptr<CompressBlockJob> m_current;
   bool m_bCurrentSubmitted = false;
