@@ -304,8 +304,8 @@ TEST(MoveToFrontTest, EveryPathEqualsTheScalarPath) {
     for (const unsigned alphabet : {2u, 15u, 16u, 17u, 31u, 33u, 64u, 65u, 100u, 255u, 256u}) {
       Bytes column(200000);
       for (auto& b : column) {
-        const unsigned far = random() % alphabet;
-        b = static_cast<std::uint8_t>(random() % 4 == 0 ? far : far % 8);
+        const unsigned anywhere = random() % alphabet;
+        b = static_cast<std::uint8_t>(random() % 4 == 0 ? anywhere : anywhere % 8);
       }
       MtfSymbols vector, scalar;
       CodeMoveToFront(column, column, vector, path);

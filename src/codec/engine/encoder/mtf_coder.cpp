@@ -86,13 +86,13 @@ void CodeVector(const std::vector<std::uint8_t>& lastColumn, const std::uint8_t*
     } else {
       // Behind the head, in memory: the head's last place moves there.
       std::size_t base = kHeadPlaces;
-      unsigned far;
+      unsigned behind;
       for (;; base += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + base));
-        far = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-        if (far != 0) break;
+        behind = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+        if (behind != 0) break;
       }
-      position = base + static_cast<std::size_t>(std::countr_zero(far));
+      position = base + static_cast<std::size_t>(std::countr_zero(behind));
       // Places 64..position-1 move on by one, sixteen at a time from the
       // back (in that order the overlapping stores are safe), the rest by bytes.
       std::size_t from = position;
