@@ -18,7 +18,7 @@
 # (bench/backup_driver.c, a host program of libvorpa.so). Ours runs without
 # a display and with TMPDIR in the work folder. Prints median wall and CPU
 # (user + system) seconds, peak RSS and the median of the per-round ratios.
-# Goals: backup at most 1.35 x tar -I lbzip2; restore at most 1.10 x
+# Goals: backup at most 1.10 x tar -I lbzip2; restore at most 1.10 x
 # tar -I lbzip2 -xf; sync.
 #
 # --exports adds the export rows on the small tree: CompressTarBZip against
@@ -384,7 +384,7 @@ titles = {
                 'nofileflush': 'export, no flush per restored file',
                 'noflush': 'export, no flush at all'},
 }
-goals = {'backup': 1.35, 'restore': 1.10}
+goals = {'backup': 1.10, 'restore': 1.10}
 verdicts = []
 for tree in ('small', 'large'):
     for kind in ('backup', 'restore'):

@@ -13,10 +13,11 @@
 # bzip2 runs once per round and step kind; it is every N's reference. Every
 # round, vorpa's .bz2 at each N is compared with bzip2's (cmp) and every
 # decompressed file with the input. Prints median seconds, peak RSS and the
-# median of the per-round ratios. Goals: compression on all cores at most
-# 1.3x lbzip2's wall time, -T 1 compression at most 1.02x bzip2's;
-# decompression at most 1.0x lbzip2's at every N (0.7x at N = 1 the
-# stretch), -T 1 decompression at most 0.6x bzip2's.
+# median of the per-round ratios. Goals: compression at most 1.0x
+# `lbzip2 -9 -n N`'s wall time at every N (0.85x at N = 1 the stretch), -T 1
+# compression at most 0.75x bzip2 -9's; decompression at most 1.0x lbzip2's
+# at every N (0.7x at N = 1 the stretch), -T 1 decompression at most 0.6x
+# bzip2's.
 # Environment: BENCH_DECOMPRESS_ONLY=1 times decompression alone (bzip2 -9
 # still makes the file once a round); BENCH_BUSY=1 keeps every core busy
 # with a spinning process of its own during the decompression steps.
@@ -191,8 +192,11 @@ def verdict(value, goal):
 
 
 if not decompress_only:
-    print(f"goal: compression on all cores vs lbzip2  {verdict(ratios[('compress', cores)]['lbzip2'], 1.3)}")
-    print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 1.02)}")
+    for n in counts:
+        goal = f"compression at N = {n} vs lbzip2"
+        print(f"goal: {goal:39}{verdict(ratios[('compress', n)]['lbzip2'], 1.0)}")
+    print(f"stretch: compression at N = 1 vs lbzip2  {verdict(ratios[('compress', '1')]['lbzip2'], 0.85)}")
+    print(f"goal: -T 1 compression vs bzip2          {verdict(ratios[('compress', '1')]['bzip2'], 0.75)}")
 for n in counts:
     for who, label in (('decompress', 'vorpa'), ('portable', 'portable')):
         print(f"goal: decompression N = {n:<4} vs lbzip2 ({label:8}) {verdict(ratios[(who, n)]['lbzip2'], 1.0)}")

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libbz2-dev bzip2 googletest libgtest-dev
   libx11-dev libxft-dev libfontconfig-dev fonts-liberation xvfb clang-format clang
-  libclang-rt-14-dev libcli11-dev scdoc bash-completion dpkg-dev lintian lbzip2 pbzip2 "$@")
+  libclang-rt-14-dev libcli11-dev scdoc bash-completion dpkg-dev lintian lbzip2 pbzip2
+  libdivsufsort-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,40 +1,16 @@
 #include "tool/file_operation.h"
 
 #include "interface/arguments.h"
-#include "platform/file_stamp.h"
-#include "platform/filesystem.h"
 #include "vorpa.h"
 
 namespace vorpa::tool {
-namespace {
-
-// A FIFO or a device: the exports' codec and the stamp would open it twice.
-bool IsSpecialFile(const std::u16string& path) {
-  platform::FileStatus status;
-  return platform::GetFileStatus(path, status) && status.bIsSpecial;
-}
-
-}  // namespace
-
 std::int32_t RunFileOperation(const std::u16string& source, const FileOperation& operation,
                               const ProgressFeed& feed, EngineFailure& failure,
                               FileOperationNotes* notes) {
   if (notes) *notes = {};
-  const bool bToDerivedFile = !operation.bExplicitTarget && !operation.bStandardOutput;
-  // What the library's codec does not do runs on the parallel engine, at
-  // any thread count; so does all decompression, whose engine decodes with
-  // our own block decoder (the library's codec keeps libbz2's).
-  const bool bEngineOnly = !operation.bCompress || operation.nLevel != 9 ||
-                           operation.bStandardInput || operation.bTestOnly ||
-                           !operation.bKeepPartial || operation.bBzip2Verdict ||
-                           IsSpecialFile(source);
-  if (operation.nThreads <= 1 && bToDerivedFile && !bEngineOnly) {
-    const auto stamp = StampOf(source);  // before the codec's reads move the access time
-    const auto* wide = reinterpret_cast<const VORPA_WCHAR*>(source.c_str());
-    const std::int32_t result = operation.bCompress ? CompressFile(wide) : UncompressFile(wide);
-    if (result == VORPA_OK && stamp) platform::ApplyFileStampTo(operation.strTarget, *stamp);
-    return result;
-  }
+  // Every file runs on the parallel engine, at any thread count: its own
+  // block encoder writes the library's bytes and its own decoder gives the
+  // library's verdict, both faster (the exports keep libbz2).
   // The exports' result codes for the same outcomes.
   if (!operation.bStandardInput && TrimmedArgument(source.c_str()).empty()) {
     return VORPA_EMPTY_PATH;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/bz2_arrays.h"
+#include "engine/encoder/block_encoder.h"
 #include "engine/worker_pool.h"
 
 namespace vorpa::engine {
@@ -30,12 +31,28 @@ void GrowOutput(bz_stream& stream, std::vector<std::uint8_t>& output, std::size_
 
 }  // namespace
 
+// A block's bits, [beginBit, endBit) of `bytes`, and its CRC.
+struct BlockBits {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t beginBit = 0;
+  std::uint64_t endBit = 0;
+  std::uint32_t crc = 0;
+};
+
 struct CompressBlockJob {
   std::deque<std::vector<std::uint8_t>> chunks;
   bool bInputDone = false;
   bool bDone = false;
   int nResult = BZ_OK;
-  OneBlockStream stream;
+  BlockBits bits;
+};
+
+// What a worker keeps from block to block.
+struct CompressWorkspace {
+  encoder::CRle1Block block;
+  encoder::CBlockEncoder encoder;
+  encoder::EncodedBlock encoded;
+  CArrayCache cache;
 };
 
 struct CParallelCompressor::Shared {
@@ -65,22 +82,63 @@ bool LocateBlock(OneBlockStream& stream) {
 
 namespace {
 
-// A worker's part: one block as a one-block stream.
-void CompressOnWorker(CompressBlockJob& job, int level, std::mutex& mutex,
-                      std::condition_variable& changed, std::size_t& queuedBytes,
-                      const bool& cancelled, CArrayCache& cache) {
+// libbz2 for a block our encoder leaves to it: the block's input, rebuilt
+// from its RLE1 symbols, as a one-block stream whose block bits are cut out.
+int CompressWithLibbz2(const encoder::CRle1Block& block, int level, CArrayCache& cache,
+                       BlockBits& out) {
   bz_stream stream{};
   cache.Attach(stream);
   int result = BZ2_bzCompressInit(&stream, level, 0, kWorkFactor);
-  std::vector<std::uint8_t>& output = job.stream.bytes;
+  OneBlockStream one;
+  std::vector<std::uint8_t>& output = one.bytes;
   std::size_t used = 0;
   try {
     if (result == BZ_OK) {
       output.resize(kChunkBytes);
       stream.next_out = reinterpret_cast<char*>(output.data());
       stream.avail_out = static_cast<unsigned int>(output.size());
+      block.Expand(kChunkBytes, [&](const std::uint8_t* data, std::size_t size) {
+        stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
+        stream.avail_in = static_cast<unsigned int>(size);
+        while (result == BZ_OK && stream.avail_in > 0) {
+          if (stream.avail_out == 0) GrowOutput(stream, output, used);
+          const int run = BZ2_bzCompress(&stream, BZ_RUN);
+          if (run != BZ_RUN_OK) result = run;
+        }
+      });
     }
     while (result == BZ_OK) {
+      if (stream.avail_out == 0) GrowOutput(stream, output, used);
+      const int finish = BZ2_bzCompress(&stream, BZ_FINISH);
+      if (finish == BZ_STREAM_END) break;
+      if (finish != BZ_FINISH_OK) result = finish;
+    }
+    if (result == BZ_OK) {
+      output.resize(output.size() - stream.avail_out);
+      if (!LocateBlock(one)) result = BZ_SEQUENCE_ERROR;
+    }
+  } catch (...) {
+    result = BZ_MEM_ERROR;
+  }
+  BZ2_bzCompressEnd(&stream);
+  if (result == BZ_OK) {
+    out.bytes = std::move(one.bytes);
+    out.beginBit = 32;
+    out.endBit = one.endBit;
+    out.crc = one.crc;
+  }
+  return result;
+}
+
+// A worker's part: one block, its input taken as it comes.
+void CompressOnWorker(CompressBlockJob& job, int level, std::mutex& mutex,
+                      std::condition_variable& changed, std::size_t& queuedBytes,
+                      const bool& cancelled, CompressWorkspace& workspace) {
+  int result = BZ_OK;
+  encoder::CRle1Block& block = workspace.block;
+  try {
+    block.Clear();
+    for (;;) {
       std::vector<std::uint8_t> chunk;
       {
         std::unique_lock lock(mutex);
@@ -93,36 +151,28 @@ void CompressOnWorker(CompressBlockJob& job, int level, std::mutex& mutex,
         chunk = std::move(job.chunks.front());
         job.chunks.pop_front();
       }
-      stream.next_in = reinterpret_cast<char*>(chunk.data());
-      stream.avail_in = static_cast<unsigned int>(chunk.size());
-      while (stream.avail_in > 0) {
-        if (stream.avail_out == 0) GrowOutput(stream, output, used);
-        const int run = BZ2_bzCompress(&stream, BZ_RUN);
-        if (run != BZ_RUN_OK) {
-          result = run;
-          break;
-        }
-      }
+      block.Add(chunk.data(), chunk.size());
       {
         std::lock_guard lock(mutex);
         queuedBytes -= chunk.size();
       }
       changed.notify_all();
     }
-    while (result == BZ_OK) {
-      if (stream.avail_out == 0) GrowOutput(stream, output, used);
-      const int finish = BZ2_bzCompress(&stream, BZ_FINISH);
-      if (finish == BZ_STREAM_END) break;
-      if (finish != BZ_FINISH_OK) result = finish;
-    }
     if (result == BZ_OK) {
-      output.resize(output.size() - stream.avail_out);
-      if (!LocateBlock(job.stream)) result = BZ_SEQUENCE_ERROR;
+      block.Close();
+      encoder::EncodedBlock& encoded = workspace.encoded;
+      if (workspace.encoder.Encode(block, encoded)) {
+        job.bits.bytes.assign(encoded.bytes.begin(), encoded.bytes.end());
+        job.bits.beginBit = 0;
+        job.bits.endBit = encoded.nBits;
+        job.bits.crc = encoded.crc;
+      } else {
+        result = CompressWithLibbz2(block, level, workspace.cache, job.bits);
+      }
     }
   } catch (...) {
     result = BZ_MEM_ERROR;
   }
-  BZ2_bzCompressEnd(&stream);
   {
     std::lock_guard lock(mutex);
     // Input left behind by a failure is no longer queued.
@@ -148,7 +198,7 @@ CParallelCompressor::CParallelCompressor(Options options, platform::IByteSink& s
   m_pool = std::make_unique<CWorkerPool>(m_options.threads);
   m_options.threads = m_pool->Size();
   for (unsigned i = 0; i < m_options.threads; ++i)
-    m_caches.push_back(std::make_unique<CArrayCache>());
+    m_workspaces.push_back(std::make_unique<CompressWorkspace>());
   m_writer.PutBits(0x425A6830u + static_cast<unsigned>(m_options.level), 32);  // "BZhN"
   m_chunk.reserve(kChunkBytes);
 }
@@ -245,7 +295,7 @@ void CParallelCompressor::SubmitCurrent() {
   m_pool->Submit([job, shared, this](unsigned worker) {
     if (m_options.blockBegun) m_options.blockBegun();
     CompressOnWorker(*job, m_options.level, shared->mutex, shared->changed, shared->nQueuedBytes,
-                     shared->bCancelled, *m_caches[worker]);
+                     shared->bCancelled, *m_workspaces[worker]);
   });
 }
 
@@ -330,8 +380,8 @@ bool CParallelCompressor::WriteDoneBlocks(bool bWait) {
       }
     }
     if (head->nResult != BZ_OK) throw CEngineError("block compression failed", head->nResult);
-    const OneBlockStream& block = head->stream;
-    m_writer.AppendBits(block.bytes.data(), 32, block.endBit - 32);
+    const BlockBits& block = head->bits;
+    m_writer.AppendBits(block.bytes.data(), block.beginBit, block.endBit - block.beginBit);
     m_nCombinedCrc = CombineCrc(m_nCombinedCrc, block.crc);
     m_jobs.pop_front();
     bWrote = true;

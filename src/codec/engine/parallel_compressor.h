@@ -1,11 +1,12 @@
 // The tool's parallel bzip2 compressor: bytes in, the bytes of `bzip2 -N`
 // out (N the level, 1 to 9), whatever the number of threads. The scanner (on the caller's thread)
-// cuts the input into libbz2's blocks (CBlockSplitter); each block becomes a
-// one-block stream on a worker (BZ2_bzCompressInit(.., N, 0, 30), its bytes
-// with BZ_RUN, one BZ_FINISH), whose block bits are cut out and spliced, in
-// order and at the current bit phase, into one stream that ends with the
-// end-of-stream magic and the combined CRC. The sink is called on the
-// caller's thread, inside Write and Finish.
+// cuts the input into libbz2's blocks (CBlockSplitter); a worker encodes each
+// block with our own encoder (encoder/block_encoder.h), or, for a periodic
+// block, with libbz2 as a one-block stream (BZ2_bzCompressInit(.., N, 0, 30))
+// whose block bits are cut out. The blocks are spliced, in order and at the
+// current bit phase, into one stream that ends with the end-of-stream magic
+// and the combined CRC. The sink is called on the caller's thread, inside
+// Write and Finish.
 //
 // Memory: the input queued for the workers is bounded in bytes (a block of
 // zeros holds about 46 MB of input), and at most four blocks per worker are
@@ -26,7 +27,7 @@
 namespace vorpa::engine {
 
 class CWorkerPool;
-class CArrayCache;
+struct CompressWorkspace;
 struct CompressBlockJob;
 
 class CParallelCompressor {
@@ -69,7 +70,7 @@ class CParallelCompressor {
   Options m_options;
   platform::IByteSink& m_sink;
   std::shared_ptr<Shared> m_shared;
-  std::vector<std::unique_ptr<CArrayCache>> m_caches;
+  std::vector<std::unique_ptr<CompressWorkspace>> m_workspaces;
   CBlockSplitter m_splitter;
   std::shared_ptr<CompressBlockJob> m_current;
   bool m_bCurrentSubmitted = false;

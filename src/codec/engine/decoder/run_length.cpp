@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/decoder/block_crc.h"
+#include "engine/block_crc.h"
 #include "engine/decoder/random_table.h"
 
 namespace vorpa::engine::decoder {

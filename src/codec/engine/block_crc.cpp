@@ -1,8 +1,8 @@
-#include "engine/decoder/block_crc.h"
+#include "engine/block_crc.h"
 
 #include <array>
 
-namespace vorpa::engine::decoder {
+namespace vorpa::engine {
 namespace {
 
 using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
@@ -39,4 +39,4 @@ std::uint32_t UpdateBlockCrc(std::uint32_t crc, const std::uint8_t* data, std::s
   return crc;
 }
 
-}  // namespace vorpa::engine::decoder
+}  // namespace vorpa::engine

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vorpa::engine::decoder {
+namespace vorpa::engine {
 
 // `crc` goes on from a previous call; start from 0xFFFFFFFF and invert at
 // the end.
 std::uint32_t UpdateBlockCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
 
-}  // namespace vorpa::engine::decoder
+}  // namespace vorpa::engine
