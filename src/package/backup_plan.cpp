@@ -97,7 +97,14 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
     case PassedOver::kUnrepresentableName:
       m_leftOut.push_back({path, LeftOutReason::kUnrepresentableName});
       break;
-    case PassedOver::kLink: ++m_passedOver.nLinks; break;
+    case PassedOver::kLink: {
+      const std::u16string relative =
+          path.starts_with(m_strBase) ? path.substr(m_strBase.size()) : path;
+      if (m_exclude && m_exclude(relative)) break;
+      ++m_passedOver.nLinks;
+      m_linkPaths.push_back(relative);
+      break;
+    }
     case PassedOver::kDanglingLink:
       m_leftOut.push_back({path, LeftOutReason::kDanglingLink});
       break;
@@ -109,6 +116,12 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
       m_leftOut.push_back({path, LeftOutReason::kFolderNotReadable});
       break;
   }
+  return true;
+}
+
+bool CBackupPlan::OnFolder(const std::u16string&, const std::u16string& relative) {
+  const std::u16string folder = relative.substr(0, relative.size() - 1);
+  if (!m_exclude || !m_exclude(folder)) m_subFolders.push_back(folder);
   return true;
 }
 

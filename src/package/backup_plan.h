@@ -70,6 +70,11 @@ class CBackupPlan final : private CFolderWalk {
   void LeaveOut(const std::vector<std::u16string>& paths);
 
   const std::vector<PlannedFile>& GetFiles() const { return m_files; }
+  // What the package cannot hold, for the tool's account of the tree: the
+  // links passed over and every sub-folder entered (empty ones too), by
+  // their paths below the folder (no final separator), in walk order.
+  const std::vector<std::u16string>& GetLinks() const { return m_linkPaths; }
+  const std::vector<std::u16string>& GetSubFolders() const { return m_subFolders; }
   const std::vector<LeftOutFile>& GetLeftOut() const { return m_leftOut; }
   const PassedOverCounts& GetPassedOver() const { return m_passedOver; }
   // The sizes of the planned files as the plan saw them, summed.
@@ -97,6 +102,7 @@ class CBackupPlan final : private CFolderWalk {
               const platform::FolderItem& item) override;
   void Plan(std::uint32_t folder, const std::u16string& name);
   bool OnPassedOver(const std::u16string& path, PassedOver why) override;
+  bool OnFolder(const std::u16string& path, const std::u16string& relative) override;
   std::uint32_t FolderIndex(const std::u16string& folder, const std::u16string& relative);
 
   Exclusion m_exclude;
@@ -107,6 +113,8 @@ class CBackupPlan final : private CFolderWalk {
   std::uint64_t m_nPlannedBytes = 0;
   std::vector<Folder> m_folders;
   std::vector<PlannedFile> m_files;
+  std::vector<std::u16string> m_linkPaths;
+  std::vector<std::u16string> m_subFolders;
   std::vector<LeftOutFile> m_leftOut;
   PassedOverCounts m_passedOver;
 };

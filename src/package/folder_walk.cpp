@@ -88,6 +88,7 @@ bool CFolderWalk::WalkListing(platform::CFolderSearch& search, const std::u16str
     m_open.push_back(identity);
   }
   const std::u16string relative = path.starts_with(base) ? path.substr(base.size()) : path;
+  if (!relative.empty() && !OnFolder(path, relative)) return false;
   platform::FolderItem item;
   bool bEmpty = true;
   bool bGoOn = true;

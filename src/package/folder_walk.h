@@ -53,6 +53,11 @@ class CFolderWalk {
   // `path` is the item's full path; for an unrepresentable name, its
   // folder followed by the name as far as it can be shown. False stops.
   virtual bool OnPassedOver(const std::u16string& /*path*/, PassedOver /*why*/) { return true; }
+  // A sub-folder entered, at `path` (with a separator), whose own relative
+  // path is `relative` (with a separator), before what it holds.
+  virtual bool OnFolder(const std::u16string& /*path*/, const std::u16string& /*relative*/) {
+    return true;
+  }
 
  private:
   // The folder whose listing has just started in `search`, from `path`.

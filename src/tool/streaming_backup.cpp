@@ -1,18 +1,25 @@
 #include "tool/streaming_backup.h"
 
+#include <optional>
+
 #include "engine/parallel_compressor.h"
 #include "notify/notifications.h"
 #include "notify/registry.h"
 #include "platform/file_stream.h"
 #include "platform/path.h"
 #include "platform/replacing_file.h"
+#include "platform/tree_nodes.h"
 #include "tool/compressing_sink.h"
 #include "tool/progress_scale.h"
+#include "tool/supplement_writer.h"
 
 namespace vorpa::tool {
 namespace {
 
-// The package streamed into the archive's temporary file; raises what the
+constexpr int kArchiveLevel = 9;  // the package's stream is bzip2 -9's, as the export's
+
+// The package streamed into the archive's temporary file, then the
+// supplement where the platform keeps a tree's nodes; raises what the
 // files, the engine or the memory raise.
 PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& archive,
                          unsigned threads, IBackupEvents& events) {
@@ -24,14 +31,24 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
     events.Compressed(consumed, total);
   };
   engine::CParallelCompressor compressor({threads, progress}, fileSink);
+  std::optional<CSupplementWriter> supplement;
+  if (platform::HasTreeNodes()) supplement.emplace(threads, kArchiveLevel);
   CCompressingSink packageSink(compressor);
+  const std::u16string& base = plan.GetBaseFolder();
   std::uint64_t stored = 0;
   PlanStoreReport report = StorePlan(plan, packageSink, [&](const std::u16string& path, auto) {
     const std::u16string name = platform::FileNameOf(path);
+    if (supplement && path.starts_with(base)) {
+      supplement->AddStoredFile(path, path.substr(base.size()));
+    }
     events.Stored(path, ++stored);
     NotifyListeners(WM_TAR_FILE_ADDED, reinterpret_cast<platform::WParam>(name.c_str()), 0);
   });
   compressor.Finish();
+  if (supplement) {
+    supplement->AddNodesOf(plan);
+    supplement->WriteTo(fileSink);
+  }
   return report;
 }
 
