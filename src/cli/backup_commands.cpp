@@ -205,6 +205,8 @@ int RunRestore(const CommandLine& line) {
   tool::StreamingRestoreOptions options;
   options.bTargetCreated = bTargetCreated;
   options.bApplyTimes = !line.bNoTimes;
+  options.bNoSameOwner = line.bNoSameOwner;
+  options.bNoSamePermissions = line.bNoSamePermissions;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
   options.choice.bKeepNewer = line.bKeepNewer;

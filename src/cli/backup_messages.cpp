@@ -58,14 +58,15 @@ std::string ChangedText(const ChangedFile& file) {
   return MessageLine(file.strPath, reason + "; left out");
 }
 
-std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder) {
+std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder,
+                              bool bTreeKept) {
   std::string summary;
   if (counts.nFoldersNotEntered > 0) {
     summary += MessageLine(folder, Count(counts.nFoldersNotEntered, "sub-folder", "sub-folders") +
                                        " left out, as --no-recursion asks");
   }
   std::string list;
-  if (counts.nLinks > 0) {
+  if (counts.nLinks > 0 && !bTreeKept) {
     Append(list, Count(counts.nLinks, "symbolic link", "symbolic links"));
   }
   if (counts.nFolderLoops > 0) {
@@ -76,12 +77,15 @@ std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16stri
     Append(list,
            Count(counts.nSpecialFiles, "pipe, socket or device", "pipes, sockets or devices"));
   }
-  if (counts.nEmptyFolders > 0) {
+  if (counts.nEmptyFolders > 0 && !bTreeKept) {
     Append(list, Count(counts.nEmptyFolders, "empty folder", "empty folders"));
   }
   if (list.empty()) return summary;
-  return summary + MessageLine(folder, "not stored, as the package format cannot hold them: " +
-                                           list + " (nor file modes and owners)");
+  // Where the archive keeps an account of the tree, links, folders and
+  // modes are in it.
+  return summary +
+         MessageLine(folder, "not stored, as the package format cannot hold them: " + list +
+                                 (bTreeKept ? "" : " (nor file modes and owners)"));
 }
 
 }  // namespace vorpa::cli
@@ -137,6 +141,9 @@ std::string EntryFailureText(const tool::EntryFailure& failure) {
       return Line(failure.strPath,
                   "an earlier entry's path differs only in case, which names the same file "
                   "here; not written");
+    case Cause::kNodeNotMade:
+      return Line(failure.strPath, "its link, folder, owner, mode or times cannot be given: " +
+                                       platform::SystemErrorText(failure.nOsError));
   }
   return {};
 }
@@ -165,6 +172,10 @@ std::string RestoreFailure(const tool::RestoreOutcome& outcome, const std::u16st
       return Line(target, "the restored files could not be flushed to disk");
     case RestoreStatus::kNotStaged:
       return Line(target, "nothing restored; the folder is as it was");
+    case RestoreStatus::kSupplementDamaged:
+      return Line(archive,
+                  "the account of links, folders and modes after the package is damaged; "
+                  "nothing restored");
     case RestoreStatus::kRestored: break;
   }
   return {};
@@ -185,7 +196,7 @@ std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16strin
                          const std::u16string& archive) {
   std::string report;
   for (const LeftOutFile& file : outcome.leftOut) report += LeftOutText(file);
-  report += PassedOverSummary(outcome.passedOver, folder);
+  report += PassedOverSummary(outcome.passedOver, folder, outcome.bTreeKept);
   const bool bPlanMade = outcome.status != BackupStatus::kNotWalked;
   if (bPlanMade && outcome.nFiles == 0) {
     report += Line(folder, "warning: no file to store");

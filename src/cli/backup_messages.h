@@ -18,7 +18,8 @@ std::string LeftOutText(const LeftOutFile& file);
 std::string ChangedText(const ChangedFile& file);
 // Empty when nothing was passed over: the sub-folders --no-recursion left
 // out, and what the format cannot hold, each on a line naming `folder`.
-std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder);
+std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16string& folder,
+                              bool bTreeKept);
 // The system's, the memory's or the engine's words for `reason`.
 std::string ReasonText(const tool::Reason& reason);
 

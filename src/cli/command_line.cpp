@@ -143,6 +143,9 @@ void AddRestoreOptions(CLI::App& app, CommandLine& line) {
   app.add_flag("-k,--keep-old-files", line.bKeepOld, "leave existing files as they are");
   app.add_flag("--keep-newer-files", line.bKeepNewer, "leave existing files newer than stored");
   app.add_flag("--no-times", line.bNoTimes, "do not apply the stored times");
+  app.add_flag("--no-same-owner", line.bNoSameOwner, "leave the owners as they come (as root too)");
+  app.add_flag("--no-same-permissions", line.bNoSamePermissions,
+               "the stored modes less the umask and setuid (as root too)");
 }
 
 // One parser per command, all bound to the same command line.

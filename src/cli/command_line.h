@@ -44,6 +44,8 @@ struct CommandLine {
   bool bKeepOld = false;
   bool bKeepNewer = false;
   bool bNoTimes = false;
+  bool bNoSameOwner = false;
+  bool bNoSamePermissions = false;
   // list
   bool bLong = false;
 

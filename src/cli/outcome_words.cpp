@@ -67,6 +67,13 @@ std::string AgreementText(tool::Agreement agreement) {
     case tool::Agreement::kContentsDiffer: return "contents differ";
     case tool::Agreement::kOutsideFolder: return "unsafe path";
     case tool::Agreement::kNameTooLong: return "file name too long";
+    case tool::Agreement::kNodeMissing: return "missing";
+    case tool::Agreement::kTypeDiffers: return "file type differs";
+    case tool::Agreement::kLinkDiffers: return "symbolic link differs";
+    case tool::Agreement::kModeDiffers: return "mode differs";
+    case tool::Agreement::kOwnerDiffers: return "owner differs";
+    case tool::Agreement::kTimeDiffers: return "modification time differs";
+    case tool::Agreement::kNotLinked: return "not linked";
   }
   return "differs";
 }

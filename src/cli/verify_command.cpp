@@ -15,14 +15,26 @@
 namespace vorpa::cli {
 namespace {
 
-std::string Summary(int count, int differing, std::int64_t bytes, const std::string* folder) {
-  if (differing > 0) {
-    return std::to_string(differing) + " of " + std::to_string(count) +
-           (count == 1 ? " file differs" : " files differ") + "\n";
+std::string Summary(const tool::ArchiveCheck& check, const std::string* folder) {
+  const auto count = check.nCount;
+  const auto files = check.nDifferingFiles;
+  const auto nodes = check.nDifferingNodes;
+  if (files == 0 && nodes == 0) {
+    std::string text = "ok: " + TotalLine(static_cast<int>(count), check.nBytes);
+    if (folder) text.insert(text.size() - 1, ", as in " + Visible(*folder));
+    return text;
   }
-  std::string text = "ok: " + TotalLine(count, bytes);
-  if (folder) text.insert(text.size() - 1, ", as in " + Visible(*folder));
-  return text;
+  std::string text;
+  if (files > 0) {
+    text = std::to_string(files) + " of " + std::to_string(count) +
+           (count == 1 ? " file differs" : " files differ");
+  }
+  if (nodes > 0) {
+    text += text.empty() ? "" : ", and ";
+    text += std::to_string(nodes) + (nodes == 1 ? " link or folder" : " links or folders");
+    if (files == 0) text += nodes == 1 ? " differs" : " differ";
+  }
+  return text + "\n";
 }
 
 }  // namespace
@@ -63,10 +75,8 @@ int RunVerify(const CommandLine& line) {
     report += AgreementText(difference.agreement) + ": " +
               DisplayPath(difference.strFolder, difference.strName) + "\n";
   }
-  const int differing = static_cast<int>(check.differences.size());
-  const int count = static_cast<int>(check.nCount);
-  WriteStdout(report + Summary(count, differing, check.nBytes, folderText));
-  return differing > 0 ? kDifferencesFound : kArchiveSound;
+  WriteStdout(report + Summary(check, folderText));
+  return check.differences.empty() ? kArchiveSound : kDifferencesFound;
 }
 
 }  // namespace vorpa::cli

@@ -39,6 +39,9 @@ class CPackageReader {
   // Passes over what is left of the current record's contents: after the
   // last head, the package's end. Raises CArchiveException when it ends first.
   void SkipContents();
+  // After the package's end: up to `size` of the bytes that follow it (an
+  // archive of the tool's holds more there); 0 at their end.
+  std::size_t ReadPastEnd(void* buffer, std::size_t size) { return m_ar.GetBlock(buffer, size); }
 
  private:
   CArchiveStream m_ar;

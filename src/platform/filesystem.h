@@ -16,6 +16,7 @@ struct FileStatus {
   std::int64_t nLastWriteTime = 0;
   std::int64_t nLastAccessTime = 0;
   std::uint32_t nLastWriteNanoseconds = 0;
+  std::uint32_t nLastAccessNanoseconds = 0;
   // Which file it is: its device (volume) and its number there; 0 where the
   // platform tells none.
   std::uint64_t nDevice = 0;

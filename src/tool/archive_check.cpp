@@ -1,8 +1,15 @@
 #include "tool/archive_check.h"
 
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "package/extraction.h"
+#include "platform/path.h"
+#include "platform/tree_nodes.h"
+#include "tool/supplement_reading.h"
+#include "tool/tree_comparison.h"
+#include "tool/tree_survey.h"
 
 namespace vorpa::tool {
 namespace {
@@ -12,6 +19,41 @@ namespace {
 std::u16string KeyOf(const EntryRecord& head) {
   if (auto placed = PlacedPathOf(head.strName, head.strFolder)) return *placed;
   return head.strFolder + u'\n' + head.strName;
+}
+
+// Each of a node's differences on a line of its own, as tar -d names them;
+// a file the package's comparison found missing is not named again.
+void CompareTree(const std::vector<NodeRecord>& records, const std::u16string& folder,
+                 ArchiveCheck& check) {
+  static constexpr std::pair<std::uint32_t, Agreement> kNamed[] = {
+      {kNodeMissing, Agreement::kNodeMissing},  {kNodeType, Agreement::kTypeDiffers},
+      {kNodeNotLinked, Agreement::kNotLinked},  {kNodeLinkTarget, Agreement::kLinkDiffers},
+      {kNodeMode, Agreement::kModeDiffers},     {kNodeOwner, Agreement::kOwnerDiffers},
+      {kNodeModified, Agreement::kTimeDiffers},
+  };
+  std::unordered_set<std::u16string> differing;
+  for (const EntryDifference& difference : check.differences) {
+    differing.insert(difference.strFolder + difference.strName);
+  }
+  platform::CBeneathFolders beneath(platform::WithSeparator(folder));
+  for (const NodeRecord& record : records) {
+    const std::u16string path = EntryPathOf(record.strPath).value_or(u"");
+    const bool bFile = record.type == NodeType::kFile || record.type == NodeType::kHardLink;
+    std::uint32_t found = CompareNode(record, beneath).nDifferences;
+    if (bFile && differing.contains(path)) found &= ~std::uint32_t{kNodeMissing | kNodeType};
+    if (found == 0) continue;
+    if (!bFile) {
+      ++check.nDifferingNodes;
+    } else if (differing.insert(path).second) {
+      ++check.nDifferingFiles;
+    }
+    const std::size_t split = path.find_last_of(platform::kSeparator) + 1;
+    for (const auto& [bit, agreement] : kNamed) {
+      if (found & bit) {
+        check.differences.push_back({path.substr(0, split), path.substr(split), agreement});
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -41,11 +83,21 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
     }
     return true;
   };
-  check.walk = WalkArchive(path, threads, visit, progress);
-  if (check.walk.read == ArchiveRead::kRead) {
-    for (auto& difference : found) {
-      if (difference) check.differences.push_back(std::move(*difference));
-    }
+  CSupplementReading supplement;
+  const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
+  check.walk = WalkArchive(path, threads, visit, progress, ArchiveForm::kEither, trailing);
+  if (check.walk.read != ArchiveRead::kRead) return check;
+  const CSupplementReading::State tree = supplement.Finish();
+  if (tree == CSupplementReading::State::kMalformed) {
+    check.walk.read = ArchiveRead::kNoPackage;
+    return check;
+  }
+  for (auto& difference : found) {
+    if (difference) check.differences.push_back(std::move(*difference));
+  }
+  check.nDifferingFiles = check.differences.size();
+  if (folder && tree == CSupplementReading::State::kRead && platform::HasTreeNodes()) {
+    CompareTree(supplement.Records(), *folder, check);
   }
   return check;
 }

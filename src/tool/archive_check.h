@@ -25,9 +25,11 @@ struct EntryDifference {
 
 struct ArchiveCheck {
   WalkOutcome walk;
-  std::vector<EntryDifference> differences;  // in archive order
+  std::vector<EntryDifference> differences;  // in archive order, then the tree's
   std::uint64_t nCount = 0;
-  std::int64_t nBytes = 0;  // the entries' sizes, negative ones left out
+  std::uint64_t nDifferingFiles = 0;  // entries with at least one difference
+  std::uint64_t nDifferingNodes = 0;  // links and folders of the tree's account
+  std::int64_t nBytes = 0;            // the entries' sizes, negative ones left out
 };
 
 // Told of each entry as it is compared, with what the comparison found.

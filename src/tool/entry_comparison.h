@@ -19,6 +19,14 @@ enum class Agreement {
   kContentsDiffer,
   kOutsideFolder,  // a restore refuses the entry: its path leads out, or cannot be a name
   kNameTooLong,    // a restore refuses the entry: a level of its path is too long a name
+  // What the archive's account of the tree keeps, compared as tar -d does:
+  kNodeMissing,  // no link or folder there (or it cannot be looked at)
+  kTypeDiffers,
+  kLinkDiffers,  // a symbolic link's target
+  kModeDiffers,
+  kOwnerDiffers,
+  kTimeDiffers,  // the last-write time, to the nanosecond
+  kNotLinked,    // a hard link that is another file there
 };
 
 // `folder` as the user gave it, with or without a final separator.

@@ -21,7 +21,7 @@ WalkOutcome ReaderFailure(const CDecodedSource* decoded) {
 }
 
 WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visit,
-                 const WalkProgress& progress) {
+                 const WalkProgress& progress, const TrailingVisit& trailing) {
   std::optional<CDecodedSource> decoded;
   platform::IByteSource* source = &input;
   if (input.IsCompressed()) {
@@ -49,6 +49,12 @@ WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visi
       if (!visit(head, reader)) return {ArchiveRead::kStopped};
     }
     reader.SkipContents();
+    if (trailing) {
+      char rest[1 << 14];
+      for (std::size_t got; (got = reader.ReadPastEnd(rest, sizeof rest)) > 0;) {
+        trailing(std::string_view(rest, got));
+      }
+    }
   } catch (const CArchiveException&) {
     return ReaderFailure(pDecoded);
   }
@@ -61,14 +67,15 @@ WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visi
 }  // namespace
 
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress, ArchiveForm form) {
+                        const WalkProgress& progress, ArchiveForm form,
+                        const TrailingVisit& trailing) {
   CArchiveInput input;
   if (!input.Open(path)) return {ArchiveRead::kNotOpened, Result::kOk, input.LastOpenError()};
   if (form == ArchiveForm::kCompressedOnly && !input.IsCompressed()) {
     return {ArchiveRead::kStreamDamaged, Result::kMagicError};
   }
   try {
-    return Walk(input, threads, visit, progress);
+    return Walk(input, threads, visit, progress, trailing);
   } catch (const platform::CFileException& failure) {  // the archive's reads
     return {ArchiveRead::kReadFailed, Result::kOk, failure.OsError()};
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/parallel_decompressor.h"
 #include "package/entry_record.h"
@@ -27,6 +28,8 @@ struct WalkOutcome {
 // `reader` or leave them, and may stop the walk by returning false (the
 // outcome is then kStopped).
 using RecordVisit = std::function<bool(const EntryRecord& head, CPackageReader& reader)>;
+// The bytes that follow the package, in pieces as they arrive.
+using TrailingVisit = std::function<void(std::string_view bytes)>;
 // Archive bytes consumed of its size (0: not known, as for a pipe).
 using WalkProgress = std::function<void(std::uint64_t consumed, std::uint64_t size)>;
 
@@ -40,6 +43,7 @@ enum class ArchiveForm {
   kCompressedOnly,  // bzip2 data only (the restore's): anything else kStreamDamaged
 };
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress = {}, ArchiveForm form = ArchiveForm::kEither);
+                        const WalkProgress& progress = {}, ArchiveForm form = ArchiveForm::kEither,
+                        const TrailingVisit& trailing = {});
 
 }  // namespace vorpa::tool

@@ -9,6 +9,8 @@
 #include "platform/path.h"
 #include "tool/failure_reason.h"
 #include "tool/stored_times.h"
+#include "tool/tree_restoring.h"
+#include "tool/tree_survey.h"
 
 namespace vorpa::tool {
 namespace {
@@ -164,6 +166,7 @@ void CStagedRestore::Place() {
     }
     m_events.Placed(path, staged.fate, bPlaced && staged.fate == EntryFate::kWrite);
     if (bPlaced) {
+      if (staged.fate == EntryFate::kWrite) m_placedFiles.insert(staged.strRelative);
       m_outcome.bTargetChanged = true;
       ++m_outcome.nWritten;
       m_outcome.nBytes += staged.nSize;
@@ -176,6 +179,43 @@ void CStagedRestore::Place() {
   if (m_outcome.bTargetChanged && !platform::FlushFileSystemOf(m_strTarget)) {
     m_outcome.status = RestoreStatus::kNotFlushed;
   }
+}
+
+void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
+  if (!m_options.choice.members.empty()) return;
+  CTreeRestorer restorer(
+      m_folders, DefaultTreeRestorePolicy(m_options.bNoSameOwner, m_options.bNoSamePermissions,
+                                          !m_options.bApplyTimes));
+  for (const NodeRecord& record : records) {
+    if (const int error = ApplyNode(restorer, record)) {
+      const auto relative = EntryPathOf(record.strPath);
+      m_outcome.failed.push_back({PathOf(relative ? *relative : u""), Cause::kNodeNotMade, error});
+    }
+  }
+  for (const auto& failure : restorer.FinishFolders()) {
+    const auto relative = EntryPathOf(failure.strPath);
+    m_outcome.failed.push_back(
+        {PathOf(relative ? *relative : u""), Cause::kNodeNotMade, failure.nOsError});
+  }
+}
+
+// A file's attributes only where this restore placed it; a link or folder
+// where nothing is kept in its way.
+int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record) {
+  const auto relative = EntryPathOf(record.strPath);
+  if (!relative) return 0;
+  const bool bKeeps = m_options.choice.bKeepOld || m_options.choice.bKeepNewer;
+  platform::FileStatus status;
+  const bool bTaken = platform::GetFileStatus(PathOf(*relative), status);
+  switch (record.type) {
+    case NodeType::kFile:
+      return m_placedFiles.contains(*relative) ? restorer.ApplyToFile(record) : 0;
+    case NodeType::kHardLink:
+      return m_placedFiles.contains(*relative) ? restorer.MakeHardLink(record) : 0;
+    case NodeType::kSymbolicLink: return bKeeps && bTaken ? 0 : restorer.MakeSymbolicLink(record);
+    case NodeType::kFolder: return bKeeps && bTaken ? 0 : restorer.MakeFolder(record);
+  }
+  return 0;
 }
 
 void CStagedRestore::Discard() noexcept {

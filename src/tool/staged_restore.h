@@ -21,6 +21,7 @@
 #include "platform/replacing_file.h"
 #include "tool/restore_selection.h"
 #include "tool/streaming_restore.h"
+#include "tool/tree_supplement.h"
 
 namespace vorpa::tool {
 
@@ -40,6 +41,10 @@ class CStagedRestore {
   void Consumed(std::uint64_t consumed, std::uint64_t size);
   // Once the whole archive has checked out: every staged file in place.
   void Place();
+  // Then what the archive's supplement keeps: the placed files' owners,
+  // modes and exact times, hard links, symbolic links and folders (not for
+  // a restore of chosen members, which places files only).
+  void ApplyTree(const std::vector<NodeRecord>& records);
   // Every staged file and every folder created goes. Raises nothing.
   void Discard() noexcept;
 
@@ -54,6 +59,7 @@ class CStagedRestore {
   // The one point where an entry's fate is decided (selection, keep options).
   EntryFate DecideFate(const EntryRecord& head, const std::u16string& path);
   void NoteNewFolders(const std::u16string& folder);
+  int ApplyNode(class CTreeRestorer& restorer, const NodeRecord& record);
   std::u16string PathOf(const std::u16string& relative) const;
 
   std::u16string m_strTarget;
@@ -62,7 +68,10 @@ class CStagedRestore {
   RestoreOutcome& m_outcome;
   platform::CBeneathFolders m_folders;
   CRestoreSelection m_selection;
-  CPlacedPaths m_placed;  // the paths taken, as the target's file system compares names
+  CPlacedPaths m_placed;
+  std::unordered_set<std::u16string>
+      m_placedFiles;  // relative, each file that took its name  // the paths taken, as the target's
+                      // file system compares names
   std::deque<Staged> m_staged;
   std::unordered_set<std::u16string> m_knownFolders;  // relative, met in this restore
   std::vector<std::u16string> m_createdFolders;       // full paths, parents first

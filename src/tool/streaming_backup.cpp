@@ -35,11 +35,15 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
   if (platform::HasTreeNodes()) supplement.emplace(threads, kArchiveLevel);
   CCompressingSink packageSink(compressor);
   const std::u16string& base = plan.GetBaseFolder();
+  const std::vector<PlannedFile>& files = plan.GetFiles();
+  std::size_t next = 0;
   std::uint64_t stored = 0;
   PlanStoreReport report = StorePlan(plan, packageSink, [&](const std::u16string& path, auto) {
     const std::u16string name = platform::FileNameOf(path);
-    if (supplement && path.starts_with(base)) {
-      supplement->AddStoredFile(path, path.substr(base.size()));
+    // In plan order: the stored file is the plan's next one of that path.
+    while (next < files.size() && plan.PathOf(files[next]) != path) ++next;
+    if (supplement && next < files.size() && path.starts_with(base)) {
+      supplement->AddStoredFile(path, path.substr(base.size()), files[next].status);
     }
     events.Stored(path, ++stored);
     NotifyListeners(WM_TAR_FILE_ADDED, reinterpret_cast<platform::WParam>(name.c_str()), 0);
@@ -56,6 +60,7 @@ BackupOutcome PlanOutcome(const CBackupPlan& plan) {
   BackupOutcome outcome;
   outcome.leftOut = plan.GetLeftOut();
   outcome.passedOver = plan.GetPassedOver();
+  outcome.bTreeKept = platform::HasTreeNodes();
   outcome.nFiles = plan.GetFiles().size();
   outcome.nBytes = plan.GetPlannedBytes();
   return outcome;

@@ -63,8 +63,11 @@ struct BackupOutcome {
   // the backup once more without them (every pass's, in order).
   std::vector<ChangedFile> changed;
   std::vector<std::u16string> planned;  // a dry run: each file's path below the folder
-  std::uint64_t nFiles = 0;             // planned
-  std::uint64_t nBytes = 0;             // planned
+  // The archive keeps an account of the tree after its package (links,
+  // folders, modes, owners, exact times): where the platform has them.
+  bool bTreeKept = false;
+  std::uint64_t nFiles = 0;  // planned
+  std::uint64_t nBytes = 0;  // planned
 
   bool IsWhole() const { return leftOut.empty() && changed.empty(); }
 };

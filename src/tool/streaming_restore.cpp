@@ -4,6 +4,7 @@
 
 #include "tool/package_walk.h"
 #include "tool/staged_restore.h"
+#include "tool/supplement_reading.h"
 
 namespace vorpa::tool {
 namespace {
@@ -45,14 +46,24 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   const auto progress = [&restore](std::uint64_t consumed, std::uint64_t size) {
     restore.Consumed(consumed, size);
   };
-  const WalkOutcome walk =
-      WalkArchive(archivePath, options.nThreads, stage, progress, ArchiveForm::kCompressedOnly);
+  CSupplementReading supplement;
+  const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
+  const WalkOutcome walk = WalkArchive(archivePath, options.nThreads, stage, progress,
+                                       ArchiveForm::kCompressedOnly, trailing);
   if (walk.read != ArchiveRead::kRead) {
     TellWalkFailure(walk, outcome);
     return;
   }
+  const CSupplementReading::State tree = supplement.Finish();
+  if (tree == CSupplementReading::State::kMalformed) {
+    outcome.status = RestoreStatus::kSupplementDamaged;
+    return;
+  }
   events.Checking();
   restore.Place();
+  if (tree == CSupplementReading::State::kRead && outcome.status == RestoreStatus::kRestored) {
+    restore.ApplyTree(supplement.Records());
+  }
 }
 
 }  // namespace

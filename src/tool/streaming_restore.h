@@ -41,6 +41,10 @@ struct StreamingRestoreOptions {
   bool bApplyTimes = true;  // the stored last-write and access times; false: the restore's
   RestoreChoice choice;
   bool bTargetCreated = false;  // the target was made for this restore: it goes if it fails
+  // As tar's options: the stored owners and modes are not given back even
+  // as root (owners left as they come; modes less the umask and setuid).
+  bool bNoSameOwner = false;
+  bool bNoSamePermissions = false;
 };
 
 enum class RestoreStatus {
@@ -53,12 +57,23 @@ enum class RestoreStatus {
   kNoPackage,            // no valid package inside
   kNotFlushed,           // the restored files could not be flushed to disk
   kNotStaged,            // the entry last in `failed` could not be written: nothing restored
+  kSupplementDamaged,    // the account of the tree behind the package does not read whole
 };
 
 struct EntryFailure {
   // kSameFile: an earlier entry's path names the same file there (the
   // target ignores case), and that entry stays.
-  enum class Cause { kOutside, kNameTooLong, kNotCreated, kNotWritten, kNotInArchive, kSameFile };
+  // kNodeNotMade: a link or folder of the tree's account, or a file's
+  // owner, mode or times from it, could not be given (`nOsError`).
+  enum class Cause {
+    kOutside,
+    kNameTooLong,
+    kNotCreated,
+    kNotWritten,
+    kNotInArchive,
+    kSameFile,
+    kNodeNotMade
+  };
   std::u16string strPath;  // where it would have been written; a member as given
   Cause cause;
   int nOsError = 0;  // kNotCreated, kNotWritten

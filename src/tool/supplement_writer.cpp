@@ -15,11 +15,14 @@ CSupplementWriter::CSupplementWriter(unsigned threads, int level)
   Take(std::string(kSupplementHeader));
 }
 
-void CSupplementWriter::AddStoredFile(const std::u16string& path, const std::u16string& entryPath) {
+void CSupplementWriter::AddStoredFile(const std::u16string& path, const std::u16string& entryPath,
+                                      const platform::FileStatus& planned) {
   platform::NodeStatus status;
   if (platform::ReadNodeStatus(path, status) != 0 || status.kind != platform::NodeKind::kFile) {
     return;
   }
+  status.lastWrite = {planned.nLastWriteTime, planned.nLastWriteNanoseconds};
+  status.lastAccess = {planned.nLastAccessTime, planned.nLastAccessNanoseconds};
   m_survey.AddFile(entryPath, status);
 }
 

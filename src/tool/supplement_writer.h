@@ -11,6 +11,7 @@
 #include "engine/parallel_compressor.h"
 #include "package/backup_plan.h"
 #include "platform/byte_stream.h"
+#include "platform/filesystem.h"
 #include "tool/tree_survey.h"
 
 namespace vorpa::tool {
@@ -19,9 +20,11 @@ class CSupplementWriter {
  public:
   CSupplementWriter(unsigned threads, int level);
 
-  // A file just stored from `path`, its package entry `entryPath`; passed
-  // over when it is no regular file any more.
-  void AddStoredFile(const std::u16string& path, const std::u16string& entryPath);
+  // A file just stored from `path`, its package entry `entryPath`, with its
+  // times as the plan saw them before it was read (reading moves the
+  // access time); passed over when it is no regular file any more.
+  void AddStoredFile(const std::u16string& path, const std::u16string& entryPath,
+                     const platform::FileStatus& planned);
   // The plan's links and folders, after its files.
   void AddNodesOf(const CBackupPlan& plan);
   // The stream's end, and its bytes into `archive`.

@@ -80,6 +80,7 @@ int CTreeRestorer::MakeHardLink(const NodeRecord& record) {
 int CTreeRestorer::MakeSymbolicLink(const NodeRecord& record) {
   const auto path = TargetPathOf(record);
   if (!path) return ENOENT;
+  MakeFoldersAbove(*path);
   if (const int error = ClearFor(*path)) return error;
   if (const int error = platform::MakeSymbolicLinkBeneath(m_target, *path, record.strLink)) {
     return error;
@@ -90,6 +91,7 @@ int CTreeRestorer::MakeSymbolicLink(const NodeRecord& record) {
 int CTreeRestorer::MakeFolder(const NodeRecord& record) {
   const auto path = TargetPathOf(record);
   if (!path) return ENOENT;
+  MakeFoldersAbove(*path);
   if (const int error = platform::MakeFolderBeneath(m_target, *path);
       error != 0 && error != EEXIST) {
     return error;
@@ -109,6 +111,12 @@ std::vector<CTreeRestorer::FolderFailure> CTreeRestorer::FinishFolders() {
   }
   m_folders.clear();
   return failures;
+}
+
+// A folder that holds links or folders only has no file to make it.
+void CTreeRestorer::MakeFoldersAbove(const std::u16string& path) {
+  const std::size_t last = path.find_last_of(u'\\');
+  if (last != std::u16string::npos) m_target.CreateFolders(path.substr(0, last + 1));
 }
 
 int CTreeRestorer::ClearFor(const std::u16string& path) {

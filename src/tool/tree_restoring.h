@@ -61,6 +61,7 @@ class CTreeRestorer {
   int Apply(const NodeRecord& record);
   // Removes a file or link where a link is to be made (not a folder).
   int ClearFor(const std::u16string& path);
+  void MakeFoldersAbove(const std::u16string& path);
   std::optional<std::uint32_t> OwnerOf(const NodeRecord& record);
   std::optional<std::uint32_t> GroupOf(const NodeRecord& record);
 

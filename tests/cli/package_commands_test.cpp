@@ -110,13 +110,15 @@ TEST_F(PackageCommandsTest, VerifyNamesEveryDifferenceWithTheFolder) {
   EXPECT_EQ(Tool("verify backup.pak.bz2 tree/"), 0) << m_strErr;
   EXPECT_EQ(m_strOut, "ok: 4 files, 300014 bytes, as in tree/\n");
 
-  // One byte changed in the middle, same size.
+  // One byte changed in the middle, same size; the rewrite moves its time,
+  // which the archive's account of the tree keeps to the nanosecond.
   std::string data = ReadBytes(Native("tree/Unterordner ä/tiefer/data.bin"));
   data[150'000] ^= 1;
   WriteBytes(Native("tree/Unterordner ä/tiefer/data.bin"), data);
   EXPECT_EQ(Tool("verify backup.pak.bz2 tree"), 1);
   EXPECT_EQ(m_strOut,
             "contents differ: Unterordner ä/tiefer/data.bin\n"
+            "modification time differs: Unterordner ä/tiefer/data.bin\n"
             "1 of 4 files differ\n");
 
   WriteBytes(Native("tree/notes.txt"), "hallo, Welt\n");
@@ -124,7 +126,11 @@ TEST_F(PackageCommandsTest, VerifyNamesEveryDifferenceWithTheFolder) {
   EXPECT_EQ(Tool("verify backup.pak.bz2 tree"), 1);
   EXPECT_NE(m_strOut.find("size differs: notes.txt\n"), std::string::npos) << m_strOut;
   EXPECT_NE(m_strOut.find("missing: Unterordner ä/Grüße.txt\n"), std::string::npos) << m_strOut;
-  EXPECT_NE(m_strOut.find("3 of 4 files differ\n"), std::string::npos) << m_strOut;
+  // The folder that lost a file has another time now.
+  EXPECT_NE(m_strOut.find("modification time differs: Unterordner ä\n"), std::string::npos)
+      << m_strOut;
+  EXPECT_NE(m_strOut.find("3 of 4 files differ, and 1 link or folder\n"), std::string::npos)
+      << m_strOut;
   EXPECT_TRUE(NothingLeftInTmp());
 }
 
@@ -348,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
         // restore applies the stored last-write and access times; -1 and --no-times leave them.
         DecisionCase{"restore_applies_the_stored_times", "VORPA -q backup tree t", "restore t.pak.bz2 r", 0, {}, {}, "", "test \"$(stat -c '%Y %X' 'r/Unterordner ä/tiefer/data.bin')\" = \"981173106 981173106\" && test $(stat -c %Y r/notes.txt) = 1797962663"},
         DecisionCase{"restore_without_times", "VORPA -q backup tree t", "restore --no-times t.pak.bz2 r", 0, {}, {}, "", "test $(stat -c %Y 'r/Unterordner ä/tiefer/data.bin') -gt 1600000000"},
-        DecisionCase{"restore_leaves_an_unknown_time", kUnknownTimeBackedUp, "restore t.pak.bz2 s", 0, {{"s/notes.txt", "hallo\n"}}, {}, "", "test $(stat -c %Y s/notes.txt) -gt 1600000000"},
+        // A time the package cannot hold (1960) comes back from the archive's account of the tree.
+        DecisionCase{"restore_gives_back_a_time_the_package_cannot_hold", kUnknownTimeBackedUp, "restore t.pak.bz2 s", 0, {{"s/notes.txt", "hallo\n"}}, {}, "", "test $(stat -c %Y s/notes.txt) = -315619200"},
         // -v names each file on standard output, as tar -v does; what it left, as left.
         DecisionCase{"backup_names_each_file_stored", "true", "backup -v tree x", 0, {}, {}, "", "grep -qx 'tree/notes.txt' out && grep -qx 'tree/Unterordner ä/tiefer/data.bin' out"},
         DecisionCase{"restore_names_each_member_written", "VORPA -q backup tree t", "restore -v t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'notes.txt' out && grep -qx 'Unterordner ä/tiefer/empty' out && test $(wc -l < out) = 4"},

@@ -77,8 +77,12 @@ TEST_F(StreamingPipelineTest, TheArchiveHoldsTheExportsPackageInBzip2sBytesAtAny
     SCOPED_TRACE("-T " + threads);
     fs::remove(Native("day.pak.bz2"));
     ASSERT_EQ(Tool("-T " + threads + " backup -r " + Quoted("tree") + " " + Quoted("day")), 0);
-    EXPECT_TRUE(Decompressed("day.pak.bz2") == package);
-    EXPECT_TRUE(ReadBytes(Native("day.pak.bz2")) == ReadBytes(Native("reference.pak.bz2")));
+    // The package's stream is bzip2 -9's of the export's package; the
+    // account of the tree follows it as a stream of its own.
+    const std::string archive = ReadBytes(Native("day.pak.bz2"));
+    const std::string reference = ReadBytes(Native("reference.pak.bz2"));
+    EXPECT_TRUE(archive.substr(0, reference.size()) == reference);
+    EXPECT_TRUE(Decompressed("day.pak.bz2").starts_with(package + "#vorpa-supplement 1\n"));
     fs::remove_all(Native("out"));
     ASSERT_EQ(Tool("-T " + threads + " restore " + Quoted("day.pak.bz2") + " " + Quoted("out")), 0);
     EXPECT_EQ(Shell("diff -r " + Quoted("tree") + " " + Quoted("out")), 0);
@@ -101,10 +105,12 @@ TEST_F(StreamingPipelineTest, ARealFolderNamesWhatCannotBeStoredAndStoresTheRest
   for (const std::string& line :
        {Native("tree/huge.bin").string() + ": larger than 2 GiB",
         Native("tree/latin1-\uFFFD.txt").string() + ": name not representable",
-        std::string("2 symbolic links"), std::string("1 pipe, socket or device"),
-        std::string("1 empty folder")}) {
+        std::string("1 pipe, socket or device")}) {
     EXPECT_NE(told.find(line), std::string::npos) << line << "\n" << told;
   }
+  // Links and empty folders are in the archive's account of the tree.
+  EXPECT_EQ(told.find("symbolic link"), std::string::npos) << told;
+  EXPECT_EQ(told.find("empty folder"), std::string::npos) << told;
   ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("out")), 0);
   for (const char* stored : {"top.txt", "empty", "sub/large.bin", "sub/deeper/low.txt"}) {
     EXPECT_TRUE(ReadBytes(Native(std::string("out/") + stored)) ==
@@ -112,6 +118,9 @@ TEST_F(StreamingPipelineTest, ARealFolderNamesWhatCannotBeStoredAndStoresTheRest
         << stored;
   }
   EXPECT_FALSE(fs::exists(Native("out/huge.bin")));
+  EXPECT_EQ(fs::read_symlink(Native("out/dangling")), Native("nowhere"));
+  EXPECT_EQ(fs::read_symlink(Native("out/sub-link")), Native("tree/sub"));
+  EXPECT_TRUE(fs::is_directory(Native("out/empty-folder")));
 }
 
 struct DamageCase {

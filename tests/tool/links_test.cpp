@@ -196,9 +196,10 @@ struct PlantedLink {
 
 class LinkInTreeTest : public LinksTest, public ::testing::WithParamInterface<PlantedLink> {};
 
-// Neither the export nor the tool stores anything of a link, nor fails on
-// one: a backup of the tree restores its plain files only.
-TEST_P(LinkInTreeTest, IsNeitherFollowedNorStored) {
+// Neither the export nor the tool follows a link, nor fails on one: the
+// export's backup restores the plain files only; the tool's archive keeps
+// the link itself beside the same package, and its restore makes it again.
+TEST_P(LinkInTreeTest, IsNeverFollowedAndOnlyTheToolKeepsIt) {
   const PlantedLink& link = GetParam();
   fs::create_directories(Native("tree/sub"));
   WriteBytes(Native("tree/plain.txt"), "plain");
@@ -220,12 +221,12 @@ TEST_P(LinkInTreeTest, IsNeitherFollowedNorStored) {
   EXPECT_EQ(Files("from-export"), plain);
 
   EXPECT_EQ(Tool("backup " + Quoted("tree") + " " + Quoted("tooled")), 0) << Told();
-  ASSERT_EQ(Tool("restore " + Quoted("tooled.pak.bz2") + " " + Quoted("from-tool")), 0);
+  ASSERT_EQ(Tool("restore " + Quoted("tooled.pak.bz2") + " " + Quoted("from-tool")), 0) << Told();
   EXPECT_EQ(Files("from-tool"), plain);
-  // The tool's package is still the export's, byte for byte.
-  EXPECT_EQ(Shell("bzip2 -dc " + Quoted("tooled.pak.bz2") + " > " + Quoted("tooled.pak") +
-                  " && bzip2 -dc " + Quoted("exported.pak.bz2") + " > " + Quoted("exported.pak") +
-                  " && cmp -s " + Quoted("tooled.pak") + " " + Quoted("exported.pak")),
+  EXPECT_EQ(fs::read_symlink(Native("from-tool/sub/innocent")), target);
+  // The tool's archive begins with the export's, byte for byte.
+  EXPECT_EQ(Shell("head -c \"$(stat -c %s " + Quoted("exported.pak.bz2") + ")\" " +
+                  Quoted("tooled.pak.bz2") + " | cmp -s - " + Quoted("exported.pak.bz2")),
             0);
 }
 

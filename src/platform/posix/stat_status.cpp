@@ -13,6 +13,7 @@ FileStatus StatusOf(const struct stat& info, int folder, const char* name, int f
   status.nLastWriteTime = info.st_mtim.tv_sec;
   status.nLastWriteNanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
   status.nLastAccessTime = info.st_atim.tv_sec;
+  status.nLastAccessNanoseconds = static_cast<std::uint32_t>(info.st_atim.tv_nsec);
   status.nDevice = static_cast<std::uint64_t>(info.st_dev);
   status.nFileIndex = static_cast<std::uint64_t>(info.st_ino);
   struct statx extended {};
