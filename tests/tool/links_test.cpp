@@ -224,7 +224,10 @@ TEST_P(LinkInTreeTest, IsNeverFollowedAndOnlyTheToolKeepsIt) {
   ASSERT_EQ(Tool("restore " + Quoted("tooled.pak.bz2") + " " + Quoted("from-tool")), 0) << Told();
   EXPECT_EQ(Files("from-tool"), plain);
   EXPECT_EQ(fs::read_symlink(Native("from-tool/sub/innocent")), target);
-  // The tool's archive begins with the export's, byte for byte.
+  // The export restores the tool's archive, passing over what follows the
+  // package; and that archive begins with the export's, byte for byte.
+  ASSERT_EQ(ExportRestore("tooled.pak.bz2", "tool-by-export"), VORPA_OK);
+  EXPECT_EQ(Files("tool-by-export"), plain);
   EXPECT_EQ(Shell("head -c \"$(stat -c %s " + Quoted("exported.pak.bz2") + ")\" " +
                   Quoted("tooled.pak.bz2") + " | cmp -s - " + Quoted("exported.pak.bz2")),
             0);
