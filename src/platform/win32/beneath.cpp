@@ -23,11 +23,16 @@ bool IsDeviceName(std::wstring_view level) {
   return bNumbered && stem[3] >= L'1' && stem[3] <= L'9';
 }
 
+// No name of a file even in the "\\?\" form: no level, the folder itself or
+// its parent, or stream or drive syntax.
+bool IsNoFileName(std::wstring_view level) {
+  return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos;
+}
+
 // Win32 drops trailing dots and spaces from a level ("..." names the folder
 // itself, "a." names "a"): such a level would silently be another one.
 bool IsRefusedLevel(std::wstring_view level) {
-  return level.empty() || level == L"." || level == L".." || level.find(L':') != level.npos ||
-         IsLevelTheSystemAlters(level);
+  return IsNoFileName(level) || IsLevelTheSystemAlters(level);
 }
 
 std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
@@ -40,6 +45,30 @@ std::vector<std::wstring> LevelsOf(std::wstring_view relative) {
     start = end + 1;
   }
   return levels;
+}
+
+bool ResolveLevels(std::u16string_view folder, std::u16string_view relative,
+                   bool (*refuses)(std::wstring_view), std::wstring& resolved) {
+  const auto nativeFolder = ToFileSystemPath(folder);
+  const auto nativeRelative = ToNativePath(relative);
+  if (!nativeFolder || !nativeRelative) return false;
+  std::wstring path = *nativeFolder;
+  const auto levels = LevelsOf(*nativeRelative);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (refuses(levels[i])) return false;
+    if (!path.empty() && !IsSeparator(path.back())) path += L'\\';
+    path += levels[i];
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const bool bLast = i + 1 == levels.size();
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (!bLast) return false;
+      continue;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(path)) return false;
+    if (!bLast && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  }
+  resolved = std::move(path);
+  return true;
 }
 
 }  // namespace
@@ -71,26 +100,12 @@ bool CanNameLevels(std::wstring_view relative) { return WhyLevelsCannotBeNamed(r
 
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved) {
-  const auto nativeFolder = ToFileSystemPath(folder);
-  const auto nativeRelative = ToNativePath(relative);
-  if (!nativeFolder || !nativeRelative) return false;
-  std::wstring path = *nativeFolder;
-  const auto levels = LevelsOf(*nativeRelative);
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    if (IsRefusedLevel(levels[i])) return false;
-    if (!path.empty() && !IsSeparator(path.back())) path += L'\\';
-    path += levels[i];
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    const bool bLast = i + 1 == levels.size();
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      if (!bLast) return false;
-      continue;
-    }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkAt(path)) return false;
-    if (!bLast && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  }
-  resolved = std::move(path);
-  return true;
+  return ResolveLevels(folder, relative, IsRefusedLevel, resolved);
+}
+
+bool ResolveBeneathForReading(std::u16string_view folder, std::u16string_view relative,
+                              std::wstring& resolved) {
+  return ResolveLevels(folder, relative, IsNoFileName, resolved);
 }
 
 }  // namespace vorpa::platform::win32

@@ -38,5 +38,10 @@ bool IsLevelTheSystemAlters(std::wstring_view level);
 // a level is a link or a junction.
 bool ResolveBeneath(std::u16string_view folder, std::u16string_view relative,
                     std::wstring& resolved);
+// ResolveBeneath for reading what is there: through the "\\?\" form a device
+// name or trailing dots name the file that has them, so only levels that
+// are no file name ("", ".", "..", a colon) are refused.
+bool ResolveBeneathForReading(std::u16string_view folder, std::u16string_view relative,
+                              std::wstring& resolved);
 
 }  // namespace vorpa::platform::win32

@@ -129,7 +129,7 @@ namespace {
 // the last is a folder or a device: what the walk passes over, not a file
 // that failed.
 bool MeetsNoFile(const std::u16string& folder, const std::u16string& relative) {
-  auto path = win32::ToNativePath(folder);
+  auto path = win32::ToFileSystemPath(folder);
   const auto levels = win32::ToNativePath(relative);
   if (!path || !levels) return false;
   std::size_t start = 0;
@@ -176,13 +176,13 @@ bool CFile::OpenBeneathForReading(CBeneathFolders& folder, const std::u16string&
   const std::u16string& target = folder.GetTarget();
   std::wstring native;
   if (links == LinkRule::kFollow) {
-    const auto joined = win32::ToNativePath(target + relative);
+    const auto joined = win32::ToFileSystemPath(target + relative);
     if (!joined) {
       m_nLastOpenError = ERROR_INVALID_NAME;
       return false;
     }
     native = *joined;
-  } else if (!win32::ResolveBeneath(target, relative, native)) {
+  } else if (!win32::ResolveBeneathForReading(target, relative, native)) {
     m_nLastOpenError = ERROR_ACCESS_DENIED;
     m_bLastOpenMetNoFile = MeetsNoFile(target, relative);
     return false;

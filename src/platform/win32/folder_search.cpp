@@ -20,6 +20,14 @@ struct CFolderSearch::State {
 
 namespace {
 
+// A "*" or "?" would widen the search to other names; the "?" of a "\\?\"
+// prefix (how StartBeneath names a sub-folder) is none.
+bool HasWildcard(std::u16string_view folder) {
+  constexpr std::u16string_view kLongPrefix = u"\\\\?\\";
+  if (folder.starts_with(kLongPrefix)) folder.remove_prefix(kLongPrefix.size());
+  return folder.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
 LinkLeadsTo LeadsTo(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());  // followed
   if (attributes == INVALID_FILE_ATTRIBUTES) return LinkLeadsTo::kNothing;
@@ -35,7 +43,7 @@ CFolderSearch::~CFolderSearch() { Close(); }
 
 bool CFolderSearch::Start(const std::u16string& folder) {
   Close();
-  if (folder.empty() || folder.find_first_of(u"*?") != std::u16string::npos) return false;
+  if (folder.empty() || HasWildcard(folder)) return false;
   auto pattern = win32::ToFileSystemPath(folder);
   if (!pattern) return false;
   if (!pattern->empty() && !win32::IsSeparator(pattern->back())) *pattern += L'\\';
