@@ -31,6 +31,12 @@ std::string CalendarText(const platform::CalendarTime& time, char between) {
          ":" + TwoDigits(time.nSecond);
 }
 
+// A time the package's 32 bits can show; unknown beyond them.
+PackageTime ToPackageTime(std::int64_t seconds) {
+  const bool bFits = seconds >= INT32_MIN && seconds <= INT32_MAX && seconds != -1;
+  return bFits ? static_cast<PackageTime>(seconds) : kUnrepresentableTime;
+}
+
 EntryRecord RecordOf(const CTarEntry& entry) {
   return {entry.GetName(),
           entry.GetFolder(),
@@ -91,6 +97,42 @@ std::string LongListingLine(const EntryRecord& head) {
     line += "  " + Padded(LocalTime(time), 19);
   }
   return line + "  " + DisplayPath(head.strFolder, head.strName) + "\n";
+}
+
+std::string NodeColumns(const tool::NodeRecord& record) {
+  static constexpr char kTypes[] = {'-', 'h', 'l', 'd'};
+  std::string mode(1, kTypes[static_cast<int>(record.type)]);
+  static constexpr char kRights[] = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; ++bit) {
+    mode += (record.nMode >> (8 - bit)) & 1 ? kRights[bit] : '-';
+  }
+  // setuid, setgid and sticky as ls shows them: s/S, s/S, t/T.
+  const auto Special = [&mode](std::size_t at, bool bSet, char upper) {
+    if (bSet) mode[at] = mode[at] == '-' ? upper : static_cast<char>(upper + ('a' - 'A'));
+  };
+  Special(3, record.nMode & 04000, 'S');
+  Special(6, record.nMode & 02000, 'S');
+  Special(9, record.nMode & 01000, 'T');
+  const std::string owner =
+      record.strOwnerName.empty() ? std::to_string(record.nOwner) : record.strOwnerName;
+  const std::string group =
+      record.strGroupName.empty() ? std::to_string(record.nGroup) : record.strGroupName;
+  return mode + "  " + Visible(platform::Utf8ToUtf16Lossy(owner + "/" + group)) + "  ";
+}
+
+std::string NodeListingLine(const tool::NodeRecord& record) {
+  const std::u16string path = platform::Utf8ToUtf16Lossy(record.strPath);
+  std::string line = NodeColumns(record) + SizeColumn(0);
+  for (PackageTime time : {ToPackageTime(record.modified.nSeconds),
+                           ToPackageTime(record.accessed.nSeconds), kUnrepresentableTime}) {
+    line += "  " + Padded(LocalTime(time), 19);
+  }
+  line += "  " + Visible(path);
+  if (record.type == tool::NodeType::kFolder) line += "/";
+  if (record.type == tool::NodeType::kSymbolicLink) {
+    line += " -> " + Visible(platform::Utf8ToUtf16Lossy(record.strLink));
+  }
+  return line + "\n";
 }
 
 std::string ListingLine(const CTarEntry& entry) { return ListingLine(RecordOf(entry)); }

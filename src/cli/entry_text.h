@@ -8,6 +8,7 @@
 #include "cli/shown_text.h"
 #include "package/entry_record.h"
 #include "package/tar_entry.h"
+#include "tool/tree_supplement.h"
 
 namespace vorpa::cli {
 
@@ -33,6 +34,12 @@ std::string ListingLine(const EntryRecord& head);
 // in 19 columns.
 std::string LongListingLine(const CTarEntry& entry);
 std::string LongListingLine(const EntryRecord& head);
+// Where the archive keeps an account of the tree: "MODE  OWNER/GROUP  "
+// before such a line ("-rw-r-----  root/shadow  "), as tar -tv shows them;
+// and a line of its own for a symbolic link ("... link -> target") or a
+// folder, which the package does not hold.
+std::string NodeColumns(const tool::NodeRecord& record);
+std::string NodeListingLine(const tool::NodeRecord& record);
 // "N files, B bytes" (B the sum of the shown sizes).
 std::string TotalLine(int count, std::int64_t bytes);
 

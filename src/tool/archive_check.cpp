@@ -103,14 +103,22 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
 }
 
 WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const HeadVisit& visit,
-                        const WalkProgress& progress) {
-  return WalkArchive(
+                        const WalkProgress& progress, std::vector<NodeRecord>* tree) {
+  CSupplementReading supplement;
+  TrailingVisit trailing;
+  if (tree) trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
+  WalkOutcome outcome = WalkArchive(
       path, threads,
       [&visit](const EntryRecord& head, CPackageReader&) {
         visit(head);
         return true;
       },
-      progress);
+      progress, ArchiveForm::kEither, trailing);
+  if (!tree || outcome.read != ArchiveRead::kRead) return outcome;
+  const CSupplementReading::State state = supplement.Finish();
+  if (state == CSupplementReading::State::kMalformed) outcome.read = ArchiveRead::kNoPackage;
+  if (state == CSupplementReading::State::kRead) *tree = std::move(supplement.Records());
+  return outcome;
 }
 
 }  // namespace vorpa::tool

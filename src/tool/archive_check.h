@@ -14,6 +14,7 @@
 #include "tool/archive_reader.h"
 #include "tool/entry_comparison.h"
 #include "tool/package_walk.h"
+#include "tool/tree_supplement.h"
 
 namespace vorpa::tool {
 
@@ -44,7 +45,9 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
 // Each record head in order, its contents passed over; the outcome of the
 // whole reading (a listing is to be trusted only when it is kRead).
 using HeadVisit = std::function<void(const EntryRecord& head)>;
+// With `tree`, the archive's account of the tree is read into it too: the
+// outcome is kNoPackage when that account does not read whole.
 WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const HeadVisit& visit,
-                        const WalkProgress& progress = {});
+                        const WalkProgress& progress = {}, std::vector<NodeRecord>* tree = nullptr);
 
 }  // namespace vorpa::tool

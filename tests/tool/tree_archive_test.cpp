@@ -119,6 +119,12 @@ TEST_F(TreeArchiveTest, ATreeComesBackAsItWasAndVerifiesOnBothSides) {
   MakeTree();
   ASSERT_EQ(Tool("backup " + Quoted("tree") + " " + Quoted("day")), 0) << Told();
   EXPECT_EQ(Tool("verify " + Quoted("day.pak.bz2") + " " + Quoted("tree")), 0) << Told();
+  ASSERT_EQ(Tool("list -l " + Quoted("day.pak.bz2")), 0) << Told();
+  const std::string listing = ReadBytes(Native("said"));
+  for (const char* shown :
+       {"-rwsr-xr-x  ", "drwxrwsr-x  ", "  absolute -> /etc/hostname\n", "  empty/\n"}) {
+    EXPECT_NE(listing.find(shown), std::string::npos) << shown << "\n" << listing;
+  }
   ASSERT_EQ(Tool("restore " + Quoted("day.pak.bz2") + " " + Quoted("out")), 0) << Told();
   ExpectSameTree("tree", "out", ::geteuid() == 0);
   EXPECT_EQ(Tool("verify " + Quoted("day.pak.bz2") + " " + Quoted("out")), 0) << Told();
