@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"verify_names_each_file_compared", "VORPA -q backup tree t && echo changed > tree/notes.txt", "verify -v t.pak.bz2 tree", 1, {}, {}, "", "grep -qx 'size differs: notes.txt' out && grep -qx 'Unterordner ä/Grüße.txt' out && grep -qx 'Unterordner ä/tiefer/data.bin' out"},
         DecisionCase{"window_without_a_display_backs_up_all_the_same", "true", "--window backup tree x", 0, {}, {}, "", "test -f x.pak.bz2"},
         // list -l: the three times in local time, "unknown" for -1.
-        DecisionCase{"long_listing_in_local_time", "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup --no-recursion tree t", "list -l t.pak.bz2", 0, {}, {}, "", "TZ=CET-1 VORPA list -l t.pak.bz2 > l && grep -qE '^ +6  unknown {14}unknown {14}[0-9-]{10} [0-9:]{8}  notes.txt$' l && VORPA -q backup tree u && TZ=CET-1 VORPA list -l u.pak.bz2 | grep -q '  2001-02-03 05:05:06  2001-02-03 05:05:06  ' && TZ=UTC VORPA list --long u.pak.bz2 | grep -q '2001-02-03 04:05:06'"}),
+        DecisionCase{"long_listing_in_local_time", "touch -d '1960-01-01 UTC' tree/notes.txt && VORPA -q backup --no-recursion tree t", "list -l t.pak.bz2", 0, {}, {}, "", "TZ=CET-1 VORPA list -l t.pak.bz2 > l && grep -qE '^-[-rwxsStT]{9}  [^ ]+ +6  unknown {14}unknown {14}[0-9-]{10} [0-9:]{8}  notes.txt$' l && VORPA -q backup tree u && TZ=CET-1 VORPA list -l u.pak.bz2 | grep -q '  2001-02-03 05:05:06  2001-02-03 05:05:06  ' && TZ=UTC VORPA list --long u.pak.bz2 | grep -q '2001-02-03 04:05:06'"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 // clang-format on
 
