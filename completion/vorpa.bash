@@ -96,7 +96,8 @@ _vorpa() {
       options="-f --force --no-recursion -r --recursive --exclude --exclude-from
         --ignore-failed-read --dry-run -L --dereference --window"
       ;;
-    restore) options="-k --keep-old-files --keep-newer-files --no-times --window" ;;
+    restore) options="-k --keep-old-files --keep-newer-files --no-times --no-same-owner
+        --no-same-permissions --window" ;;
     list) options="-l --long" ;;
     verify | test) options="" ;;
   esac
