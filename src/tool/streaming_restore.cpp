@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/tree_nodes.h"
 #include "tool/package_walk.h"
 #include "tool/staged_restore.h"
 #include "tool/supplement_reading.h"
@@ -61,7 +62,9 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   }
   events.Checking();
   restore.Place();
-  if (tree == CSupplementReading::State::kRead && outcome.status == RestoreStatus::kRestored) {
+  // Windows keeps no tree's nodes: its restore reads past the account.
+  if (tree == CSupplementReading::State::kRead && outcome.status == RestoreStatus::kRestored &&
+      platform::HasTreeNodes()) {
     restore.ApplyTree(supplement.Records());
   }
 }

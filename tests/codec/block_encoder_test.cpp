@@ -226,8 +226,11 @@ TEST(LeastRotationTest, EqualsTheBruteForceAnswerOnEveryShortString) {
     for (std::size_t i = 0; i < n; ++i) count *= 3;
     for (std::size_t code = 0; code < count; ++code) {
       Bytes s(n);
-      for (std::size_t i = 0, c = code; i < n; ++i, c /= 3)
-        s[i] = static_cast<std::uint8_t>('a' + c % 3);
+      std::size_t digits = code;
+      for (std::uint8_t& letter : s) {
+        letter = static_cast<std::uint8_t>('a' + digits % 3);
+        digits /= 3;
+      }
       const auto rotation = [&](std::size_t r) {
         Bytes out(s.begin() + static_cast<long>(r), s.end());
         out.insert(out.end(), s.begin(), s.begin() + static_cast<long>(r));

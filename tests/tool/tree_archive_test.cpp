@@ -17,6 +17,7 @@
 
 #include "support/gcc_restrict.h"
 #include "support/os_helpers.h"
+#include "support/posix/unix_tree.h"
 #include "support/scratch_folder.h"
 
 VORPA_BEGIN_IGNORING_GCC_RESTRICT
@@ -26,27 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kOtherUser = 1234;
-
-struct stat LinkStatus(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
-void SetTimes(const fs::path& path, timespec modified) {
-  const timespec times[2] = {{1'600'000'000, 0}, modified};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-std::vector<fs::path> NodesBelow(const fs::path& root) {
-  std::vector<fs::path> nodes;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    nodes.push_back(item.path().lexically_relative(root));
-  }
-  std::sort(nodes.begin(), nodes.end());
-  return nodes;
-}
+constexpr uid_t kOtherUser = kSampleOwner;
 
 class TreeArchiveTest : public ScratchTest {
  protected:
@@ -57,61 +38,9 @@ class TreeArchiveTest : public ScratchTest {
   std::string Quoted(const std::string& name) { return "'" + Native(name).string() + "'"; }
   std::string Told() { return ReadBytes(Native("told")); }
 
-  // Modes private and open, setuid, another owner, links of every kind, an
-  // empty folder, a folder without write permission, nanosecond and
-  // pre-1970 times, a file with two names.
-  void MakeTree() {
-    const fs::path tree = Native("tree");
-    fs::create_directories(tree / "private" / "keys");
-    fs::create_directories(tree / "empty");
-    fs::create_directories(tree / "readonly");
-    WriteBytes(tree / "private" / "keys" / "id", "secret");
-    WriteBytes(tree / "script.sh", "#!/bin/sh\n");
-    WriteBytes(tree / "setuid", "tool");
-    WriteBytes(tree / "readonly" / "inside", "kept");
-    WriteBytes(tree / "shared", "one file, two names");
-    fs::create_hard_link(tree / "shared", tree / "private" / "second name");
-    fs::create_symlink("../script.sh", tree / "private" / "relative");
-    fs::create_symlink("/etc/hostname", tree / "absolute");
-    fs::create_symlink("no such file", tree / "dangling");
-    fs::create_symlink("private", tree / "to a folder");
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::lchown((tree / "private" / "keys" / "id").c_str(), kOtherUser, kOtherUser), 0);
-    }
-    const std::map<std::string, mode_t> modes = {
-        {"private", 0700},   {"private/keys", 0750},    {"private/keys/id", 0600},
-        {"script.sh", 0755}, {"setuid", 04755},         {"readonly", 0500},
-        {"empty", 02775},    {"readonly/inside", 0640},
-    };
-    for (const auto& [path, mode] : modes) ASSERT_EQ(::chmod((tree / path).c_str(), mode), 0);
-    SetTimes(tree / "private" / "keys" / "id", {-86'400, 999'999'999});
-    SetTimes(tree / "dangling", {1'000'000'000, 5});
-    for (const char* folder : {"private/keys", "private", "empty", "readonly"}) {
-      SetTimes(tree / folder, {1'234'567'890, 123'456'789});
-    }
-  }
-
-  // Type, mode, link target, last-write time and (with `bOwners`) owner of
-  // every node below `from` agree with those below `to`.
+  void MakeTree() { MakeSampleUnixTree(Native("tree")); }
   void ExpectSameTree(const std::string& from, const std::string& to, bool bOwners) {
-    EXPECT_EQ(NodesBelow(Native(from)), NodesBelow(Native(to)));
-    for (const fs::path& node : NodesBelow(Native(from))) {
-      SCOPED_TRACE(node.string());
-      const struct stat was = LinkStatus(Native(from) / node);
-      const struct stat now = LinkStatus(Native(to) / node);
-      EXPECT_EQ(now.st_mode, was.st_mode);
-      if (S_ISLNK(was.st_mode)) {
-        EXPECT_EQ(fs::read_symlink(Native(to) / node), fs::read_symlink(Native(from) / node));
-      }
-      EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
-      EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
-      if (bOwners) {
-        EXPECT_EQ(now.st_uid, was.st_uid);
-        EXPECT_EQ(now.st_gid, was.st_gid);
-      }
-    }
-    EXPECT_EQ(LinkStatus(Native(to) / "shared").st_ino,
-              LinkStatus(Native(to) / "private" / "second name").st_ino);
+    ExpectSameUnixTree(Native(from), Native(to), bOwners);
   }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/posix/unix_tree.h"
 #include "support/scratch_folder.h"
 #include "tool/tree_comparison.h"
 #include "tool/tree_restoring.h"
@@ -23,17 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using tool::NodeRecord;
 using tool::NodeType;
-
-struct stat LinkStatus(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
-void SetTimes(const fs::path& path, timespec modified) {
-  const timespec times[2] = {{1'600'000'000, 0}, modified};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
 
 // Below `root`, in walk order (a folder before what it holds): the entry
 // path ("sub\\name") of each node.
@@ -127,53 +117,10 @@ class TreeRestoringTest : public ScratchTest {
 
 TEST_F(TreeRestoringTest, ATreeComesBackWithWhatThePackageCannotHold) {
   const fs::path source = Native("source");
-  fs::create_directories(source / "private" / "keys");
-  fs::create_directories(source / "empty");
-  fs::create_directories(source / "readonly");
-  WriteBytes(source / "private" / "keys" / "id", "secret");
-  WriteBytes(source / "script.sh", "#!/bin/sh\n");
-  WriteBytes(source / "setuid", "tool");
-  WriteBytes(source / "readonly" / "inside", "kept");
-  WriteBytes(source / "shared", "one file, two names");
-  fs::create_hard_link(source / "shared", source / "private" / "second name");
-  fs::create_symlink("../script.sh", source / "private" / "relative");
-  fs::create_symlink("/etc/hostname", source / "absolute");
-  fs::create_symlink("no such file", source / "dangling");
-  fs::create_symlink("private", source / "to a folder");
-  const std::map<std::string, mode_t> modes = {
-      {"private", 0700}, {"private/keys", 0750}, {"private/keys/id", 0600}, {"script.sh", 0755},
-      {"setuid", 04755}, {"readonly", 0500},     {"readonly/inside", 0640}, {"empty", 02775},
-  };
-  const bool bRoot = ::geteuid() == 0;
-  if (bRoot) {
-    ASSERT_EQ(::lchown((source / "private" / "keys" / "id").c_str(), 1234, 5678), 0);
-  }
-  for (const auto& [path, mode] : modes) ASSERT_EQ(::chmod((source / path).c_str(), mode), 0);
-  SetTimes(source / "private" / "keys" / "id", {-86'400, 999'999'999});
-  SetTimes(source / "dangling", {1'000'000'000, 5});
-  for (const char* folder : {"private/keys", "private", "empty", "readonly", ""}) {
-    SetTimes(source / folder, {1'234'567'890, 123'456'789});
-  }
-
+  MakeSampleUnixTree(source);
   const fs::path target = RestoreCopy(source, Survey(source));
 
-  for (const fs::path& node : Walk(source)) {
-    const fs::path relative = node.lexically_relative(source);
-    SCOPED_TRACE(relative.string());
-    const struct stat was = LinkStatus(node), now = LinkStatus(target / relative);
-    EXPECT_EQ(now.st_mode, was.st_mode) << "type and mode";
-    if (S_ISLNK(was.st_mode)) {
-      EXPECT_EQ(fs::read_symlink(target / relative), fs::read_symlink(node));
-    }
-    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
-    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
-    if (bRoot) {
-      EXPECT_EQ(now.st_uid, was.st_uid);
-    }
-  }
-  EXPECT_EQ(LinkStatus(target / "shared").st_ino,
-            LinkStatus(target / "private/second name").st_ino);
-  EXPECT_EQ(LinkStatus(target / "shared").st_nlink, 2U);
+  ExpectSameUnixTree(source, target, ::geteuid() == 0);
 }
 
 TEST_F(TreeRestoringTest, AComparisonNamesWhatChangedSinceTheRestore) {
