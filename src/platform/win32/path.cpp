@@ -32,16 +32,6 @@ std::u16string WithoutLongPrefix(std::u16string_view path) {
   return std::u16string(path);
 }
 
-bool HasTooLongLevel(std::u16string_view relative) {
-  constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
-  std::size_t level = 0;
-  for (char16_t unit : relative) {
-    level = unit == u'\\' || unit == u'/' ? 0 : level + 1;
-    if (level > kNameMax) return true;
-  }
-  return false;
-}
-
 std::u16string SystemFullPathOf(std::u16string_view path) {
   std::wstring native(reinterpret_cast<const wchar_t*>(path.data()), path.size());
   if (native.empty()) native = L".";
@@ -71,6 +61,16 @@ int WhyNoNameBeneath(std::u16string_view relative) {
   const auto native = win32::ToNativePath(relative);
   if (!native) return ERROR_INVALID_NAME;
   return static_cast<int>(win32::WhyLevelsCannotBeNamed(*native));
+}
+
+bool HasTooLongLevel(std::u16string_view relative) {
+  constexpr std::size_t kNameMax = 255;  // UTF-16 units of one level
+  std::size_t level = 0;
+  for (char16_t unit : relative) {
+    level = unit == u'\\' || unit == u'/' ? 0 : level + 1;
+    if (level > kNameMax) return true;
+  }
+  return false;
 }
 
 bool CanNameBeneath(std::u16string_view relative) { return WhyNoNameBeneath(relative) == 0; }
