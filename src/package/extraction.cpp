@@ -18,13 +18,18 @@ std::optional<std::u16string> PlacedPathOf(const std::u16string& name,
   return relative;
 }
 
-ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder) {
+ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder, int* pOsError) {
   if (CheckPlacement(name, folder, platform::ColonIsPathSyntax()) != Placement::kInside) {
     return ExtractRefusal::kOutside;
   }
   const std::u16string relative = folder + name;
-  return platform::HasTooLongLevel(relative) ? ExtractRefusal::kNameTooLong
-                                             : ExtractRefusal::kOutside;
+  if (platform::HasTooLongLevel(relative)) return ExtractRefusal::kNameTooLong;
+  // Inside by its spelling, but no name this system can give a file.
+  if (pOsError) {
+    *pOsError = platform::WhyNoNameBeneath(
+        (folder.empty() ? folder : platform::WithSeparator(folder)) + name);
+  }
+  return ExtractRefusal::kNotCreated;
 }
 
 void TellExtracted(const std::u16string& fullPath) {
@@ -39,19 +44,7 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
                            int& osError) {
   osError = 0;
   const auto relative = PlacedPathOf(request.name, request.folder);
-  if (!relative) {
-    const ExtractRefusal refusal = RefusalOf(request.name, request.folder);
-    if (refusal == ExtractRefusal::kNameTooLong ||
-        CheckPlacement(request.name, request.folder, platform::ColonIsPathSyntax()) !=
-            Placement::kInside) {
-      return refusal;
-    }
-    // Inside by its spelling, but no name this system can give a file.
-    osError = platform::WhyNoNameBeneath(
-        (request.folder.empty() ? request.folder : platform::WithSeparator(request.folder)) +
-        request.name);
-    return ExtractRefusal::kNotCreated;
-  }
+  if (!relative) return RefusalOf(request.name, request.folder, &osError);
   std::optional<platform::CBeneathFolders> own;
   platform::CBeneathFolders& folders =
       request.pFolders ? *request.pFolders : own.emplace(platform::WithSeparator(request.target));

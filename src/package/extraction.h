@@ -49,8 +49,10 @@ enum class ExtractRefusal {
   kNotCreated,
 };
 
-// Why PlacedPathOf refuses a name and folder: kOutside or kNameTooLong.
-ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder);
+// Why PlacedPathOf refuses a name and folder: kOutside, kNameTooLong, or
+// kNotCreated for a name this system cannot give a file (`pOsError` says why).
+ExtractRefusal RefusalOf(const std::u16string& name, const std::u16string& folder,
+                         int* pOsError = nullptr);
 
 // What a file put in place tells its listeners (WM_TAR_FILE_EXTRACTED with
 // its full path).

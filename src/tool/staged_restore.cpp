@@ -92,8 +92,12 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
   }
   const auto placed = PlacedPathOf(head.strName, head.strFolder);
   if (!placed) {
-    const bool bTooLong = RefusalOf(head.strName, head.strFolder) == ExtractRefusal::kNameTooLong;
-    m_outcome.failed.push_back({path, bTooLong ? Cause::kNameTooLong : Cause::kOutside});
+    int osError = 0;
+    const ExtractRefusal refusal = RefusalOf(head.strName, head.strFolder, &osError);
+    const Cause cause = refusal == ExtractRefusal::kNameTooLong  ? Cause::kNameTooLong
+                        : refusal == ExtractRefusal::kNotCreated ? Cause::kNotCreated
+                                                                 : Cause::kOutside;
+    m_outcome.failed.push_back({path, cause, osError});
     m_events.Placed(path, fate, false);
     return true;
   }

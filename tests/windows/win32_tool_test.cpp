@@ -13,6 +13,7 @@
 
 #include "package/package_bytes.h"
 #include "platform/system.h"
+#include "platform/temporary_name.h"
 #include "support/os_helpers.h"
 #include "support/scratch_folder.h"
 
@@ -205,31 +206,41 @@ TEST_F(ToolOnWindowsTest, ATemporaryFolderOfMoreThan260CharactersServes) {
   }
 }
 
-// A run killed during a restore leaves its private folder in the temporary
-// folder (the system closes its files, nothing removes the folder); the
-// next run removes it, and leaves a live run's folder alone.
+// A run killed during a restore leaves staged names beside the final ones,
+// never a partial file under a final name, and nothing in the temporary
+// folder; the next restore into that folder removes the staged names.
 TEST_F(ToolOnWindowsTest, ALaterRunRemovesWhatAKilledRestoreLeftBehind) {
   WriteBytes(Native("tree/big.txt"), SampleText(20'000'000));
   ASSERT_EQ(Run(L"backup tree big").exitCode, 0u);
+  const auto Staged = [this] {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(Native("out"))) return names;
+    for (const auto& item : std::filesystem::directory_iterator(Native("out"))) {
+      const std::u16string name = item.path().filename().u16string();
+      if (platform::IsTemporaryName(name)) names.push_back(item.path().filename().string());
+    }
+    return names;
+  };
   for (const wchar_t* threads : {L"-T 1", L"-T 2"}) {
     const std::wstring options = threads;
     const std::string label(options.begin(), options.end());
     std::filesystem::remove_all(Native("out"));
     const PROCESS_INFORMATION killed = Start(L"restore big.pak.bz2 out " + options);
     bool bStarted = false;
-    for (int wait = 0; wait < 2000 && !bStarted; ++wait) {
-      bStarted = !std::filesystem::is_empty(Native("tmp"));
+    for (int wait = 0; wait < 4000 && !bStarted; ++wait) {
+      bStarted = !Staged().empty();
       if (!bStarted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::TerminateProcess(killed.hProcess, 9);
     Finish(killed);
     ASSERT_TRUE(bStarted) << label;
-    ASSERT_FALSE(TemporaryLeftovers().empty()) << label << ": the kill left its folder";
-
-    const ToolRun later = Run(L"list big.pak.bz2 " + options);
-    EXPECT_EQ(later.exitCode, 0u) << label << " " << later.output;
+    EXPECT_FALSE(std::filesystem::exists(Native("out/big.txt"))) << label;
     EXPECT_EQ(TemporaryLeftovers(), std::vector<std::string>{}) << label;
+
+    const ToolRun later = Run(L"restore big.pak.bz2 out " + options);
+    EXPECT_EQ(later.exitCode, 0u) << label << " " << later.output;
+    EXPECT_EQ(Staged(), std::vector<std::string>{}) << label;
+    EXPECT_EQ(ReadBytes(Native("out/big.txt")), SampleText(20'000'000)) << label;
   }
 }
 

@@ -277,7 +277,41 @@ BeneathKind InspectBeneath(const std::u16string& folder, const std::u16string& r
   return bRegular ? BeneathKind::kRegularFile : BeneathKind::kOther;
 }
 
-// Whether a process still runs is not asked here: every name stays.
-void RemoveAbandonedTemporaryFiles(const std::u16string&) {}
+namespace {
+
+// Only a process the system certainly does not know is gone: one that
+// cannot be opened for want of rights still runs.
+bool IsProcessGone(std::uint32_t process) {
+  const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (handle) {
+    const bool bEnded = ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(handle);
+    return bEnded;
+  }
+  return ::GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+void RemoveAbandonedTemporaryFiles(const std::u16string& folder) {
+  const auto native = win32::ToFileSystemPath(folder.empty() ? u"." : folder);
+  if (!native) return;
+  std::wstring pattern = *native;
+  if (!pattern.empty() && !win32::IsSeparator(pattern.back())) pattern += L'\\';
+  const std::wstring base = pattern;
+  pattern += L'*';
+  WIN32_FIND_DATAW data{};
+  win32::CWin32FindHandle search(::FindFirstFileW(pattern.c_str(), &data));
+  if (!search.IsValid()) return;
+  constexpr std::uint32_t kCreatorRange = 36u * 36u * 36u * 36u * 36u;
+  const std::uint32_t self = backend::CurrentProcessId() % kCreatorRange;
+  do {
+    const std::u16string name = win32::FromNative(data.cFileName);
+    if (!IsTemporaryName(name) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::uint32_t creator = CreatorOfTemporaryName(name);
+    if (creator == self || creator == 0 || !IsProcessGone(creator)) continue;
+    ::DeleteFileW((base + data.cFileName).c_str());
+  } while (::FindNextFileW(search.Get(), &data));
+}
 
 }  // namespace vorpa::platform
