@@ -192,15 +192,17 @@ void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
                                           !m_options.bApplyTimes));
   for (const NodeRecord& record : records) {
     if (const int error = ApplyNode(restorer, record)) {
-      const auto relative = EntryPathOf(record.strPath);
-      m_outcome.failed.push_back({PathOf(relative ? *relative : u""), Cause::kNodeNotMade, error});
+      m_outcome.failed.push_back({NodePathOf(record.strPath), Cause::kNodeNotMade, error});
     }
   }
   for (const auto& failure : restorer.FinishFolders()) {
-    const auto relative = EntryPathOf(failure.strPath);
     m_outcome.failed.push_back(
-        {PathOf(relative ? *relative : u""), Cause::kNodeNotMade, failure.nOsError});
+        {NodePathOf(failure.strPath), Cause::kNodeNotMade, failure.nOsError});
   }
+}
+
+std::u16string CStagedRestore::NodePathOf(const std::string& supplementPath) const {
+  return PathOf(EntryPathOf(supplementPath).value_or(u""));
 }
 
 // A file's attributes only where this restore placed it; a link or folder
@@ -208,16 +210,19 @@ void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
 int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record) {
   const auto relative = EntryPathOf(record.strPath);
   if (!relative) return 0;
-  const bool bKeeps = m_options.choice.bKeepOld || m_options.choice.bKeepNewer;
-  platform::FileStatus status;
-  const bool bTaken = platform::GetFileStatus(PathOf(*relative), status);
+  // Looked at only where a keep option could leave what is there.
+  const auto Kept = [&] {
+    platform::FileStatus status;
+    return (m_options.choice.bKeepOld || m_options.choice.bKeepNewer) &&
+           platform::GetFileStatus(PathOf(*relative), status);
+  };
   switch (record.type) {
     case NodeType::kFile:
       return m_placedFiles.contains(*relative) ? restorer.ApplyToFile(record) : 0;
     case NodeType::kHardLink:
       return m_placedFiles.contains(*relative) ? restorer.MakeHardLink(record) : 0;
-    case NodeType::kSymbolicLink: return bKeeps && bTaken ? 0 : restorer.MakeSymbolicLink(record);
-    case NodeType::kFolder: return bKeeps && bTaken ? 0 : restorer.MakeFolder(record);
+    case NodeType::kSymbolicLink: return Kept() ? 0 : restorer.MakeSymbolicLink(record);
+    case NodeType::kFolder: return Kept() ? 0 : restorer.MakeFolder(record);
   }
   return 0;
 }

@@ -60,6 +60,8 @@ class CStagedRestore {
   EntryFate DecideFate(const EntryRecord& head, const std::u16string& path);
   void NoteNewFolders(const std::u16string& folder);
   int ApplyNode(class CTreeRestorer& restorer, const NodeRecord& record);
+  // A node of the tree's account, by its full path as messages name it.
+  std::u16string NodePathOf(const std::string& supplementPath) const;
   std::u16string PathOf(const std::u16string& relative) const;
 
   std::u16string m_strTarget;

@@ -81,14 +81,7 @@ int WhyNoNameBeneath(std::u16string_view relative) {
 }
 
 bool HasTooLongLevel(std::u16string_view relative) {
-  constexpr std::size_t kNameMax = 255;  // bytes of one level on Linux file systems
-  const std::string native = Utf16ToUtf8Lossy(relative);
-  std::size_t level = 0;
-  for (char c : native) {
-    level = c == '/' || c == '\\' ? 0 : level + 1;
-    if (level > kNameMax) return true;
-  }
-  return false;
+  return WhyNoNameBeneath(relative) == ENAMETOOLONG;
 }
 
 bool CanNameBeneath(std::u16string_view relative) { return WhyNoNameBeneath(relative) == 0; }
