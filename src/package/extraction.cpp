@@ -51,6 +51,7 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
   if (request.bCreateFolders) folders.CreateFolders(request.folder);
 
   platform::CReplacingFile file;
+  if (request.bInStagedFolder) file.WriteInPlaceWhereFree();
   if (!file.CreateBeneath(folders, *relative, platform::ShareMode::kReadWrite)) {
     osError = file.LastOpenError();
     return ExtractRefusal::kNotCreated;
@@ -62,7 +63,7 @@ ExtractRefusal ExtractFile(const ExtractRequest& request, const ContentsWriter& 
     return ExtractRefusal::kNone;
   }
   file.Commit(request.durability);
-  TellExtracted(file.GetFilePath());
+  if (!request.bInStagedFolder) TellExtracted(file.GetFilePath());
   return ExtractRefusal::kNone;
 }
 

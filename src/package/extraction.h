@@ -37,6 +37,10 @@ struct ExtractRequest {
   // Set: the written file is staged here instead of taking its name (no
   // notification yet); CReplacingFile::PlaceStaged or DropStaged ends it.
   platform::StagedFile* pStaged = nullptr;
+  // The folder lies in a staged folder nobody sees yet: a free name is
+  // written in place, and nothing is told (the caller tells of it once the
+  // staged folder has its name).
+  bool bInStagedFolder = false;
 };
 
 // Puts the file's contents into the temporary file; raises what writing raises.

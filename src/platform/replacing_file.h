@@ -61,6 +61,11 @@ class CReplacingFile {
   // Commit raises and leaves what took the name meanwhile.
   void PlaceOnlyWhereFree() { m_bOnlyWhereFree = true; }
 
+  // Called before Create, for a name inside a staged folder that nobody
+  // sees yet: a free final name is created and written in place, with no
+  // temporary file and no rename; a taken one is replaced as always.
+  void WriteInPlaceWhereFree() { m_bInPlaceWhereFree = true; }
+
   // Create for the file `relative` inside `folder`, resolved beneath it
   // without following links, and renamed there relative to the held folder.
   // Whatever is at the final name but a folder (a link, a pipe, a hard link
@@ -119,6 +124,7 @@ class CReplacingFile {
   int m_nLastOpenError = 0;
   bool m_bKeepsPartial = true;
   bool m_bOnlyWhereFree = false;
+  bool m_bInPlaceWhereFree = false;
   std::unique_ptr<Target> m_pTarget;
 };
 

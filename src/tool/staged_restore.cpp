@@ -31,7 +31,8 @@ CStagedRestore::CStagedRestore(const std::u16string& target, const StreamingRest
       m_outcome(outcome),
       m_folders(platform::WithSeparator(target)),
       m_selection(options.choice),
-      m_placed(platform::FolderIgnoresCase(target)) {}
+      m_placed(platform::FolderIgnoresCase(target)),
+      m_bIgnoresCase(platform::FolderIgnoresCase(target)) {}
 
 CStagedRestore::~CStagedRestore() { Discard(); }
 
@@ -39,29 +40,48 @@ std::u16string CStagedRestore::PathOf(const std::u16string& relative) const {
   return platform::WithSeparator(m_strTarget) + relative;
 }
 
+std::u16string CStagedRestore::KeyOf(std::u16string_view relative) const {
+  return m_bIgnoresCase ? platform::UpperCaseName(relative) : std::u16string(relative);
+}
+
 EntryFate CStagedRestore::DecideFate(const EntryRecord& head, const std::u16string& path) {
   return m_selection.FateOf(head, path);
 }
 
-// Remembers each level of `folder` that is not there yet, before the
-// extraction creates it, so that a discarded restore removes exactly those.
-// A level that is there may hold what a killed restore staged: that goes.
-void CStagedRestore::NoteNewFolders(const std::u16string& folder) {
+// Level by level, parents first. A level that is there may hold what a
+// killed restore staged: that goes. Below a staged folder nothing is there.
+std::optional<CStagedRestore::WrittenFolder> CStagedRestore::WrittenFolderOf(
+    const std::u16string& folder, int& osError) {
+  WrittenFolder written;  // of the level above
+  std::size_t above = 0;  // its length in `folder`
   for (std::size_t end = 0; end < folder.size(); ++end) {
     if (!IsSeparator(folder[end]) && end + 1 != folder.size()) continue;
     const std::size_t length = IsSeparator(folder[end]) ? end : end + 1;
     if (length == 0) continue;
-    std::u16string level = folder.substr(0, length);
-    if (m_knownFolders.contains(level)) continue;
-    platform::FileStatus status;
-    const std::u16string full = PathOf(level);
-    if (!platform::GetFileStatus(full, status)) {
-      m_createdFolders.push_back(full);
-    } else if (status.bIsFolder) {
-      platform::RemoveAbandonedTemporaryFiles(full);
+    const std::u16string level = folder.substr(0, length);
+    std::u16string key = KeyOf(level);
+    if (const auto known = m_knownFolders.find(key); known != m_knownFolders.end()) {
+      written = known->second;
+      above = length;
+      continue;
     }
-    m_knownFolders.insert(std::move(level));
+    WrittenFolder here{level, written.pRoot};
+    platform::FileStatus status;
+    if (written.pRoot) {
+      here.strFolder = written.strFolder + folder.substr(above, length - above);
+    } else if (platform::GetFileStatus(PathOf(level), status)) {
+      if (status.bIsFolder) platform::RemoveAbandonedTemporaryFiles(PathOf(level));
+    } else {
+      auto staged = platform::CreateStagedFolder(m_folders, written.strFolder, osError);
+      if (!staged) return std::nullopt;
+      here.strFolder = staged->strRelative;
+      here.pRoot = &m_roots.emplace_back(StagedRoot{level, std::move(*staged)});
+    }
+    written = m_knownFolders.emplace(std::move(key), std::move(here)).first->second;
+    above = length;
   }
+  written.strFolder += folder.substr(above);
+  return written;
 }
 
 void CStagedRestore::Consumed(std::uint64_t consumed, std::uint64_t size) {
@@ -71,7 +91,7 @@ void CStagedRestore::Consumed(std::uint64_t consumed, std::uint64_t size) {
 bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
   if (m_knownFolders.empty()) {
     platform::RemoveAbandonedTemporaryFiles(m_strTarget);
-    m_knownFolders.insert(u"");
+    m_knownFolders.emplace(u"", WrittenFolder{});
   }
   const std::u16string relative = head.strFolder + head.strName;
   const std::u16string path = PathOf(relative);
@@ -85,11 +105,6 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     m_events.Placed(path, fate, false);
     return true;
   }
-  const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
-  if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
-    m_staged.push_back({relative, {}, size, EntryFate::kKeptImage});
-    return true;
-  }
   const auto placed = PlacedPathOf(head.strName, head.strFolder);
   if (!placed) {
     int osError = 0;
@@ -101,13 +116,38 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     m_events.Placed(path, fate, false);
     return true;
   }
-  NoteNewFolders(head.strFolder);
+  int osError = 0;
+  const auto folder = WrittenFolderOf(head.strFolder, osError);
+  if (!folder) {
+    m_outcome.failed.push_back({path, Cause::kNotCreated, osError});
+    m_events.Placed(path, fate, false);
+    return true;
+  }
+  if (!folder->pRoot &&
+      IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
+    const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
+    m_staged.push_back({relative, {}, size, EntryFate::kKeptImage});
+    return true;
+  }
+  return Write(head, reader, folder->strFolder, *placed, folder->pRoot);
+}
+
+bool CStagedRestore::Write(const EntryRecord& head, CPackageReader& reader,
+                           const std::u16string& folder, const std::u16string& relative,
+                           StagedRoot* pRoot) {
+  const std::u16string path = PathOf(head.strFolder + head.strName);
+  const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
   platform::StagedFile staged;
   int osError = 0;
   try {
-    const ExtractRequest request{
-        m_strTarget, head.strName, head.strFolder, true, platform::Durability::kDeferred,
-        &m_folders,  &staged};
+    const ExtractRequest request{m_strTarget,
+                                 head.strName,
+                                 folder,
+                                 true,
+                                 platform::Durability::kDeferred,
+                                 &m_folders,
+                                 pRoot ? nullptr : &staged,
+                                 pRoot != nullptr};
     const ExtractRefusal refusal = ExtractFile(
         request,
         [&](platform::CFile& file) {
@@ -125,8 +165,9 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
       const Cause cause = refusal == ExtractRefusal::kNotCreated    ? Cause::kNotCreated
                           : refusal == ExtractRefusal::kNameTooLong ? Cause::kNameTooLong
                                                                     : Cause::kOutside;
-      m_outcome.failed.push_back({*placed == relative ? path : PathOf(*placed), cause, osError});
-      m_events.Placed(path, fate, false);
+      m_outcome.failed.push_back({PathOf(relative), cause, osError});
+      if (pRoot) m_failedInRoots.insert(relative);
+      m_events.Placed(path, EntryFate::kWrite, false);
       return true;
     }
   } catch (const platform::CFileException& failure) {
@@ -137,7 +178,15 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     m_outcome.reason = ReasonOf(failure);
     return false;
   }
-  m_staged.push_back({*placed, std::move(staged), size});
+  if (!pRoot) {
+    m_staged.push_back({relative, std::move(staged), size});
+    return true;
+  }
+  // A later entry of the same path replaced it in the staged folder.
+  m_failedInRoots.erase(relative);
+  ++pRoot->nFiles;
+  pRoot->nBytes += size;
+  m_events.Placed(path, EntryFate::kWrite, true);
   return true;
 }
 
@@ -145,7 +194,7 @@ void CStagedRestore::Place() {
   m_bDone = true;
   // The staged files' bytes on disk before any takes its name; the names
   // after, with the second flush.
-  if (!m_staged.empty() && !platform::FlushFileSystemOf(m_strTarget)) {
+  if ((!m_staged.empty() || !m_roots.empty()) && !platform::FlushFileSystemOf(m_strTarget)) {
     m_outcome.status = RestoreStatus::kNotFlushed;
     m_bDone = false;
     Discard();
@@ -154,7 +203,36 @@ void CStagedRestore::Place() {
   for (const std::u16string& member : m_selection.Unmatched()) {
     m_outcome.failed.push_back({member, Cause::kNotInArchive});
   }
-  const std::uint64_t count = m_staged.size();
+  std::uint64_t count = m_staged.size();
+  for (const StagedRoot& root : m_roots) count += root.nFiles;
+  PlaceRoots(count);
+  PlaceStagedFiles(count);
+  if (m_outcome.bTargetChanged && !platform::FlushFileSystemOf(m_strTarget)) {
+    m_outcome.status = RestoreStatus::kNotFlushed;
+  }
+}
+
+// A staged folder whose name something else took meanwhile goes, with the
+// files it holds; that name stays as it is.
+void CStagedRestore::PlaceRoots(std::uint64_t count) {
+  for (StagedRoot& root : m_roots) {
+    int osError = 0;
+    const std::u16string path = PathOf(root.strRelative);
+    if (!platform::PlaceStagedFolder(m_folders, root.folder, root.strRelative, osError)) {
+      platform::DropStagedFolder(root.folder);
+      m_outcome.failed.push_back({path, Cause::kNotWritten, osError});
+      continue;
+    }
+    m_placedRoots.insert(KeyOf(root.strRelative));
+    m_outcome.bTargetChanged = true;
+    m_outcome.nWritten += root.nFiles;
+    m_outcome.nBytes += root.nBytes;
+    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, m_outcome.nWritten, count);
+  }
+  m_roots.clear();
+}
+
+void CStagedRestore::PlaceStagedFiles(std::uint64_t count) {
   while (!m_staged.empty()) {
     Staged& staged = m_staged.front();
     const std::u16string path = PathOf(staged.strRelative);
@@ -176,13 +254,21 @@ void CStagedRestore::Place() {
       m_outcome.nBytes += staged.nSize;
     }
     m_staged.pop_front();
-    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, count - m_staged.size(),
-                     count);
+    const std::uint64_t placed = count - m_staged.size();
+    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, placed, count);
   }
-  m_createdFolders.clear();  // they hold what was restored now
-  if (m_outcome.bTargetChanged && !platform::FlushFileSystemOf(m_strTarget)) {
-    m_outcome.status = RestoreStatus::kNotFlushed;
+}
+
+bool CStagedRestore::WasPlaced(const std::u16string& relative) const {
+  if (m_placedFiles.contains(relative)) return true;
+  if (m_placedRoots.empty() || m_failedInRoots.contains(relative)) return false;
+  for (std::size_t end = 0; end < relative.size(); ++end) {
+    if (IsSeparator(relative[end]) &&
+        m_placedRoots.contains(KeyOf(std::u16string_view(relative.data(), end)))) {
+      return true;
+    }
   }
+  return false;
 }
 
 void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
@@ -217,10 +303,8 @@ int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record)
            platform::GetFileStatus(PathOf(*relative), status);
   };
   switch (record.type) {
-    case NodeType::kFile:
-      return m_placedFiles.contains(*relative) ? restorer.ApplyToFile(record) : 0;
-    case NodeType::kHardLink:
-      return m_placedFiles.contains(*relative) ? restorer.MakeHardLink(record) : 0;
+    case NodeType::kFile: return WasPlaced(*relative) ? restorer.ApplyToFile(record) : 0;
+    case NodeType::kHardLink: return WasPlaced(*relative) ? restorer.MakeHardLink(record) : 0;
     case NodeType::kSymbolicLink: return Kept() ? 0 : restorer.MakeSymbolicLink(record);
     case NodeType::kFolder: return Kept() ? 0 : restorer.MakeFolder(record);
   }
@@ -228,16 +312,13 @@ int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record)
 }
 
 void CStagedRestore::Discard() noexcept {
-  if (m_bDone && m_staged.empty()) return;
+  if (m_bDone && m_staged.empty() && m_roots.empty()) return;
   for (const Staged& staged : m_staged) {
     platform::CReplacingFile::DropStaged(m_folders, staged.strRelative, staged.file);
   }
   m_staged.clear();
-  // Children before their parents; a folder someone filled meanwhile stays.
-  for (auto folder = m_createdFolders.rbegin(); folder != m_createdFolders.rend(); ++folder) {
-    platform::RemoveFolder(*folder);
-  }
-  m_createdFolders.clear();
+  for (const StagedRoot& root : m_roots) platform::DropStagedFolder(root.folder);
+  m_roots.clear();
   if (m_options.bTargetCreated && !m_outcome.bTargetChanged) platform::RemoveFolder(m_strTarget);
 }
 

@@ -1,16 +1,22 @@
-// The restore's staging: each entry written whole to a staged file in its
-// final folder (confined beneath the target), nothing under a final name
-// until every entry is staged and the archive has checked out to its end.
-// Then one flush of the file system, every staged file takes its name by the
-// extraction's own placement and replacement rules, and a second flush
-// makes the names last. Discarded instead, every staged file and every
-// folder the restore created goes, and what existed stays as it was.
+// The restore's staging: each entry written whole before anything takes a
+// final name (confined beneath the target): a file in a folder that is
+// there to a staged file beside its final name, a file in a folder that is
+// not there yet under its final name inside a staged folder that stands for
+// the first missing level (one rename places a whole new sub-tree). Only
+// once every entry is staged and the archive has checked out to its end:
+// one flush of the file system, every staged folder and file takes its name
+// by the extraction's own placement and replacement rules, and a second
+// flush makes the names last. Discarded instead, every staged file and
+// folder goes, and what existed stays as it was.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "package/placed_paths.h"
 #include "platform/beneath_folders.h"
 #include "platform/replacing_file.h"
+#include "platform/staged_folder.h"
 #include "tool/restore_selection.h"
 #include "tool/streaming_restore.h"
 #include "tool/tree_supplement.h"
@@ -56,9 +63,32 @@ class CStagedRestore {
     EntryFate fate = EntryFate::kWrite;  // kKeptImage: counted as restored, told as left
   };
 
+  // A staged folder and the first missing level it stands for.
+  struct StagedRoot {
+    std::u16string strRelative;  // the final name beneath the target
+    platform::StagedFolder folder;
+    std::uint64_t nFiles = 0;
+    std::uint64_t nBytes = 0;
+  };
+
   // The one point where an entry's fate is decided (selection, keep options).
   EntryFate DecideFate(const EntryRecord& head, const std::u16string& path);
-  void NoteNewFolders(const std::u16string& folder);
+  // Where the entries of the relative `folder` are written: the folder
+  // itself where it is there, else inside the staged folder of its first
+  // missing level (made now). nullopt with `osError` when none can be made.
+  struct WrittenFolder {
+    std::u16string strFolder;
+    StagedRoot* pRoot = nullptr;  // the staged folder it lies in
+  };
+  std::optional<WrittenFolder> WrittenFolderOf(const std::u16string& folder, int& osError);
+  // Writes the entry into `folder` (its written folder); false as Stage.
+  bool Write(const EntryRecord& head, CPackageReader& reader, const std::u16string& folder,
+             const std::u16string& relative, StagedRoot* pRoot);
+  void PlaceRoots(std::uint64_t count);
+  void PlaceStagedFiles(std::uint64_t count);
+  // Whether this restore put the file `relative` in place.
+  bool WasPlaced(const std::u16string& relative) const;
+  std::u16string KeyOf(std::u16string_view relative) const;
   int ApplyNode(class CTreeRestorer& restorer, const NodeRecord& record);
   // A node of the tree's account, by its full path as messages name it.
   std::u16string NodePathOf(const std::string& supplementPath) const;
@@ -71,14 +101,17 @@ class CStagedRestore {
   platform::CBeneathFolders m_folders;
   CRestoreSelection m_selection;
   CPlacedPaths m_placed;
-  std::unordered_set<std::u16string>
-      m_placedFiles;  // relative, each file that took its name  // the paths taken, as the target's
-                      // file system compares names
+  bool m_bIgnoresCase;
+  std::unordered_set<std::u16string> m_placedFiles;  // relative, staged files that took their name
   std::deque<Staged> m_staged;
-  std::unordered_set<std::u16string> m_knownFolders;  // relative, met in this restore
-  std::vector<std::u16string> m_createdFolders;       // full paths, parents first
-  std::unique_ptr<char[]> m_pCopyBuffer;              // one for every entry's contents
-  bool m_bDone = false;                               // placed: nothing left to discard
+  // Each folder met, as the target's file system compares names, and where
+  // its entries are written.
+  std::unordered_map<std::u16string, WrittenFolder> m_knownFolders;
+  std::deque<StagedRoot> m_roots;                      // a deque: the known folders point into it
+  std::unordered_set<std::u16string> m_placedRoots;    // keys of the roots that took their name
+  std::unordered_set<std::u16string> m_failedInRoots;  // relative, files that a root does not hold
+  std::unique_ptr<char[]> m_pCopyBuffer;               // one for every entry's contents
+  bool m_bDone = false;                                // placed: nothing left to discard
 };
 
 }  // namespace vorpa::tool

@@ -181,12 +181,14 @@ int OpenSharedWith(Opener open, const OpenRequest& request, ShareClaim*& claim) 
   if (fd < 0) return -1;
   struct stat info {};
   int error = 0;
+  // A file this very call created: no other process holds it, nothing to truncate.
+  const bool bCreated = (request.flags & O_EXCL) != 0;
   if (::fstat(fd, &info) != 0) {
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
-  } else if ((request.bWrites && OtherProcessForbids(fd, F_WRLCK)) ||
-             (request.bReads && OtherProcessForbids(fd, F_RDLCK)) ||
+  } else if ((!bCreated && request.bWrites && OtherProcessForbids(fd, F_WRLCK)) ||
+             (!bCreated && request.bReads && OtherProcessForbids(fd, F_RDLCK)) ||
              !LockForShare(fd, request.share, request.bWrites)) {
     error = kSharingViolation;
   } else {
@@ -194,7 +196,8 @@ int OpenSharedWith(Opener open, const OpenRequest& request, ShareClaim*& claim) 
         {info.st_dev, info.st_ino, request.bReads, request.bWrites, request.share});
     if (!claim) error = kSharingViolation;
   }
-  if (error == 0 && request.bWrites && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (error == 0 && !bCreated && request.bWrites && S_ISREG(info.st_mode) &&
+      ::ftruncate(fd, 0) != 0) {
     error = errno;
   }
   if (error != 0) {

@@ -224,7 +224,8 @@ void RemoveAbandonedTemporaryFiles(const std::u16string& folder) {
     if (::kill(static_cast<pid_t>(creator), 0) == 0 || errno != ESRCH) continue;
     struct stat info {};
     if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(info.st_mode)) ::unlinkat(fd, entry->d_name, 0);
+    // A staged folder goes with all it holds; nothing in it is followed.
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) RemoveTreeAt(fd, entry->d_name);
   }
   ::closedir(listing);
 }

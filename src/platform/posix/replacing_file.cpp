@@ -5,7 +5,6 @@
 #include "platform/replacing_file.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>  // RENAME_NOREPLACE
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/file_backend.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/rename_if_free.h"
 #include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/text.h"
@@ -98,16 +98,6 @@ void FlushFolder(int folder, const std::u16string& path) {
   }
 }
 
-// Moves `from` to `to` inside `folder` only while `to` is free.
-bool RenameIfFree(int folder, const std::string& from, const std::string& to) {
-  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without RENAME_NOREPLACE: a hard link fails on a taken name.
-  if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return false;
-  ::unlinkat(folder, from.c_str(), 0);
-  return true;
-}
-
 // The folder part of a library path, with its separator.
 std::u16string FolderOf(const std::u16string& path) {
   const std::size_t separator = path.rfind(kSeparator);
@@ -135,7 +125,9 @@ bool CreateTemporaryFile(CFile& file, CReplacingFile::Target& target,
         if (fd >= 0 && permissions != 0) ::fchmod(fd, permissions);
         return fd;
       };
-      if (OpenFileWith(file, open, O_RDWR, true, share, temporaryPath)) return true;
+      if (OpenFileWith(file, open, O_RDWR | O_CREAT | O_EXCL, true, share, temporaryPath)) {
+        return true;
+      }
       error = file.LastOpenError();
       return false;
     };
@@ -180,14 +172,41 @@ std::optional<OpenedFolder> OpenFolderOf(const std::u16string& path) {
   return OpenedFolder{std::move(fd), std::move(leaf), FolderOf(FullPathOf(path))};
 }
 
+// Creates the free final name itself, exclusively; false with `error`
+// EEXIST when it is taken.
+bool CreateInPlace(CFile& file, const CReplacingFile::Target& held, const std::u16string& path,
+                   ShareMode share, int& error) {
+  const auto open = [&](int flags) {
+    return ::openat(held.folder.Get(), held.strLeaf.c_str(),
+                    (flags & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  };
+  if (posix::OpenFileWith(file, open, O_RDWR | O_CREAT | O_EXCL, true, share, path)) return true;
+  error = file.LastOpenError();
+  return false;
+}
+
+struct StartMode {
+  bool bConfined;
+  bool bOnlyWhereFree;
+  bool bInPlaceWhereFree;
+};
+
 // The part both Create and CreateBeneath share, once the folder is held.
 bool StartIn(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, OpenedFolder folder,
-             const std::u16string& path, bool bConfined, ShareMode share, bool bOnlyWhereFree,
-             int& error) {
+             const std::u16string& path, StartMode mode, ShareMode share, int& error) {
   auto held = std::make_unique<CReplacingFile::Target>();
   held->folder = std::move(folder.folder);
   held->strLeaf = std::move(folder.strLeaf);
-  held->bOnlyWhereFree = bOnlyWhereFree;
+  held->bOnlyWhereFree = mode.bOnlyWhereFree;
+  if (mode.bInPlaceWhereFree) {
+    if (CreateInPlace(file, *held, path, share, error)) {
+      target = std::move(held);
+      return true;
+    }
+    if (error != EEXIST) return false;
+  }
+  const bool bConfined = mode.bConfined;
+  const bool bOnlyWhereFree = mode.bOnlyWhereFree;
   const FinalState state = InspectFinal(held->folder.Get(), held->strLeaf, bConfined, share);
   if (state.kind == FinalName::kRefused) {
     error = state.error;
@@ -234,8 +253,8 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
     m_nLastOpenError = errno;
     return false;
   }
-  return StartIn(m_file, m_pTarget, std::move(*folder), m_strPath, false, share, m_bOnlyWhereFree,
-                 m_nLastOpenError);
+  return StartIn(m_file, m_pTarget, std::move(*folder), m_strPath,
+                 {false, m_bOnlyWhereFree, m_bInPlaceWhereFree}, share, m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16string& relative,
@@ -261,8 +280,8 @@ bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16strin
     return false;
   }
   OpenedFolder opened{std::move(parent.folder), std::move(parent.strLeaf), FolderOf(m_strPath)};
-  return StartIn(m_file, m_pTarget, std::move(opened), m_strPath, true, share, m_bOnlyWhereFree,
-                 m_nLastOpenError);
+  return StartIn(m_file, m_pTarget, std::move(opened), m_strPath,
+                 {true, m_bOnlyWhereFree, m_bInPlaceWhereFree}, share, m_nLastOpenError);
 }
 
 CReplacingFile::CReplacingFile() = default;
@@ -275,7 +294,7 @@ void CReplacingFile::PutInPlace(Durability durability) {
     FinishTemporaryPath(target.strTemporaryPath, [&] {
       if (FileOperationFails(FileOperation::kRename)) Raise("rename failed", m_strPath, EIO);
       if (target.bOnlyWhereFree) {
-        if (!RenameIfFree(target.folder.Get(), target.strTemporaryLeaf, target.strLeaf)) {
+        if (!posix::RenameIfFree(target.folder.Get(), target.strTemporaryLeaf, target.strLeaf)) {
           Raise("rename failed", m_strPath, errno);
         }
       } else if (::renameat(target.folder.Get(), target.strTemporaryLeaf.c_str(),
@@ -364,7 +383,7 @@ void CReplacingFile::Abandon() noexcept {
         const int folder = target.folder.Get();
         const char* temporary = target.strTemporaryLeaf.c_str();
         const bool bKeep = m_bKeepsPartial && target.bNameWasFree;
-        if (!bKeep || !RenameIfFree(folder, temporary, target.strLeaf)) {
+        if (!bKeep || !posix::RenameIfFree(folder, temporary, target.strLeaf)) {
           ::unlinkat(folder, temporary, 0);
         }
       });

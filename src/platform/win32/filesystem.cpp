@@ -307,10 +307,10 @@ void RemoveAbandonedTemporaryFiles(const std::u16string& folder) {
   const std::uint32_t self = backend::CurrentProcessId() % kCreatorRange;
   do {
     const std::u16string name = win32::FromNative(data.cFileName);
-    if (!IsTemporaryName(name) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (!IsTemporaryName(name) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const std::uint32_t creator = CreatorOfTemporaryName(name);
     if (creator == self || creator == 0 || !IsProcessGone(creator)) continue;
-    ::DeleteFileW((base + data.cFileName).c_str());
+    RemoveTree(base + data.cFileName);  // a staged folder with all it holds
   } while (::FindNextFileW(search.Get(), &data));
 }
 

@@ -61,11 +61,26 @@ DWORD CheckFinal(const std::wstring& native, ShareMode share, bool& bExists) {
   return 0;
 }
 
+struct StartMode {
+  bool bOnlyWhereFree;
+  bool bInPlaceWhereFree;
+};
+
 bool Start(CFile& file, std::unique_ptr<CReplacingFile::Target>& target, const std::wstring& native,
-           ShareMode share, bool bOnlyWhereFree, int& error) {
+           ShareMode share, StartMode mode, int& error) {
   auto held = std::make_unique<CReplacingFile::Target>();
   held->strFinal = native;
+  const bool bOnlyWhereFree = mode.bOnlyWhereFree;
   held->bOnlyWhereFree = bOnlyWhereFree;
+  if (mode.bInPlaceWhereFree) {
+    // The free final name itself, created new; nothing to move at Commit.
+    if (win32::CreateNewFile(file, native, FullPathOf(win32::FromNative(native.c_str())), share)) {
+      target = std::move(held);
+      return true;
+    }
+    error = file.LastOpenError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  }
   bool bExists = false;
   if (const DWORD refused = CheckFinal(native, share, bExists)) {
     error = static_cast<int>(refused);
@@ -108,7 +123,8 @@ bool CReplacingFile::Create(const std::u16string& path, ShareMode share) {
     m_nLastOpenError = ERROR_GEN_FAILURE;
     return false;
   }
-  return Start(m_file, m_pTarget, *native, share, m_bOnlyWhereFree, m_nLastOpenError);
+  return Start(m_file, m_pTarget, *native, share, {m_bOnlyWhereFree, m_bInPlaceWhereFree},
+               m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16string& relative,
@@ -124,7 +140,8 @@ bool CReplacingFile::CreateBeneath(const std::u16string& folder, const std::u16s
     m_nLastOpenError = ERROR_GEN_FAILURE;
     return false;
   }
-  return Start(m_file, m_pTarget, native, share, m_bOnlyWhereFree, m_nLastOpenError);
+  return Start(m_file, m_pTarget, native, share, {m_bOnlyWhereFree, m_bInPlaceWhereFree},
+               m_nLastOpenError);
 }
 
 bool CReplacingFile::CreateBeneath(CBeneathFolders& folders, const std::u16string& relative,
@@ -140,6 +157,7 @@ CReplacingFile::~CReplacingFile() { Abandon(); }
 // the whole file system to defer to (CanFlushFileSystem).
 void CReplacingFile::PutInPlace(Durability) {
   Target& target = *m_pTarget;
+  if (target.strTemporary.empty()) return;  // written in place
   FinishTemporaryPath(target.strTemporaryPath, [&] {
     if (FileOperationFails(FileOperation::kRename)) {
       Raise("rename failed", m_strPath, ERROR_WRITE_FAULT);
