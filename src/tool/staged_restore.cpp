@@ -1,5 +1,6 @@
 #include "tool/staged_restore.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "package/extraction.h"
@@ -7,6 +8,7 @@
 #include "platform/filesystem.h"
 #include "platform/name_case.h"
 #include "platform/path.h"
+#include "tool/attribute_batches.h"
 #include "tool/failure_reason.h"
 #include "tool/stored_times.h"
 #include "tool/tree_restoring.h"
@@ -18,6 +20,8 @@ namespace {
 using Cause = EntryFailure::Cause;
 
 constexpr std::size_t kCopyChunk = std::size_t{256} << 10;
+// Past this many, setting files' attributes gains no more on one disk.
+constexpr unsigned kAttributeWorkers = 8;
 
 bool IsSeparator(char16_t unit) { return unit == platform::kSeparator || unit == u'/'; }
 
@@ -276,10 +280,24 @@ void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
   CTreeRestorer restorer(
       m_folders, DefaultTreeRestorePolicy(m_options.bNoSameOwner, m_options.bNoSamePermissions,
                                           !m_options.bApplyTimes));
-  for (const NodeRecord& record : records) {
-    if (const int error = ApplyNode(restorer, record)) {
-      m_outcome.failed.push_back({NodePathOf(record.strPath), Cause::kNodeNotMade, error});
+  // The files on the workers, links and folders here, in the account's order.
+  CAttributeBatches files(m_folders, std::min(m_options.nThreads, kAttributeWorkers));
+  std::vector<std::pair<std::size_t, int>> failures;
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const NodeRecord& record = records[index];
+    const auto relative = EntryPathOf(record.strPath);
+    if (record.type == NodeType::kFile) {
+      if (relative && WasPlaced(*relative))
+        files.Add(index, *relative, restorer.AttributesOf(record));
+    } else if (const int error = ApplyNode(restorer, record)) {
+      failures.emplace_back(index, error);
     }
+  }
+  for (const auto& failure : files.Finish())
+    failures.emplace_back(failure.nIndex, failure.nOsError);
+  std::ranges::sort(failures);
+  for (const auto& [index, error] : failures) {
+    m_outcome.failed.push_back({NodePathOf(records[index].strPath), Cause::kNodeNotMade, error});
   }
   for (const auto& failure : restorer.FinishFolders()) {
     m_outcome.failed.push_back(
@@ -303,7 +321,7 @@ int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record)
            platform::GetFileStatus(PathOf(*relative), status);
   };
   switch (record.type) {
-    case NodeType::kFile: return WasPlaced(*relative) ? restorer.ApplyToFile(record) : 0;
+    case NodeType::kFile: return 0;  // on the workers
     case NodeType::kHardLink: return WasPlaced(*relative) ? restorer.MakeHardLink(record) : 0;
     case NodeType::kSymbolicLink: return Kept() ? 0 : restorer.MakeSymbolicLink(record);
     case NodeType::kFolder: return Kept() ? 0 : restorer.MakeFolder(record);

@@ -124,12 +124,14 @@ int CTreeRestorer::ClearFor(const std::u16string& path) {
   return error == ENOENT ? 0 : error;
 }
 
+platform::NodeAttributes CTreeRestorer::AttributesOf(const NodeRecord& record) {
+  return AttributesFor(record, m_policy, OwnerOf(record), GroupOf(record));
+}
+
 int CTreeRestorer::Apply(const NodeRecord& record) {
   const auto path = TargetPathOf(record);
   if (!path) return ENOENT;
-  const platform::NodeAttributes attributes =
-      AttributesFor(record, m_policy, OwnerOf(record), GroupOf(record));
-  return platform::SetNodeAttributesBeneath(m_target, *path, attributes);
+  return platform::SetNodeAttributesBeneath(m_target, *path, AttributesOf(record));
 }
 
 std::optional<std::uint32_t> CTreeRestorer::OwnerOf(const NodeRecord& record) {

@@ -43,6 +43,8 @@ class CTreeRestorer {
   // Each returns 0 or the OS error; nothing outside the target is touched.
   // A file the package wrote: its attributes.
   int ApplyToFile(const NodeRecord& record);
+  // What ApplyToFile sets, for whoever sets it elsewhere.
+  platform::NodeAttributes AttributesOf(const NodeRecord& record);
   // A hard link replaces the copy of its file that the package wrote.
   int MakeHardLink(const NodeRecord& record);
   // A symbolic link replaces a file there, never a folder.
