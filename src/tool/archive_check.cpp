@@ -117,7 +117,7 @@ WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const Head
   if (!tree || outcome.read != ArchiveRead::kRead) return outcome;
   const CSupplementReading::State state = supplement.Finish();
   if (state == CSupplementReading::State::kMalformed) outcome.read = ArchiveRead::kNoPackage;
-  if (state == CSupplementReading::State::kRead) *tree = std::move(supplement.Records());
+  if (state == CSupplementReading::State::kRead) *tree = supplement.Records();
   return outcome;
 }
 

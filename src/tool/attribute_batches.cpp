@@ -52,7 +52,7 @@ void CAttributeBatches::RunBatch() {
     done.wait();
   }
   for (const File& file : m_batch) {
-    if (file.nOsError != 0) m_failures.push_back({file.nIndex, file.nOsError});
+    if (file.nOsError != 0) m_failures.push_back({file.nIndex, file.strRelative, file.nOsError});
   }
   m_batch.clear();
 }

@@ -29,6 +29,7 @@ class CAttributeBatches {
 
   struct Failure {
     std::size_t nIndex;
+    std::u16string strRelative;
     int nOsError;
   };
   // Waits until every file added has its attributes; the failures in the

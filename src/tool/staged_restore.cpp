@@ -11,6 +11,7 @@
 #include "tool/attribute_batches.h"
 #include "tool/failure_reason.h"
 #include "tool/stored_times.h"
+#include "tool/supplement_reading.h"
 #include "tool/tree_restoring.h"
 #include "tool/tree_survey.h"
 
@@ -275,30 +276,32 @@ bool CStagedRestore::WasPlaced(const std::u16string& relative) const {
   return false;
 }
 
-void CStagedRestore::ApplyTree(const std::vector<NodeRecord>& records) {
+void CStagedRestore::ApplyTree(const CSupplementReading& account) {
   if (!m_options.choice.members.empty()) return;
   CTreeRestorer restorer(
       m_folders, DefaultTreeRestorePolicy(m_options.bNoSameOwner, m_options.bNoSamePermissions,
                                           !m_options.bApplyTimes));
   // The files on the workers, links and folders here, in the account's order.
   CAttributeBatches files(m_folders, std::min(m_options.nThreads, kAttributeWorkers));
-  std::vector<std::pair<std::size_t, int>> failures;
-  for (std::size_t index = 0; index < records.size(); ++index) {
-    const NodeRecord& record = records[index];
+  std::vector<std::pair<std::size_t, EntryFailure>> failures;
+  std::size_t index = 0;
+  account.ForEachRecord([&](NodeRecord&& record) {
     const auto relative = EntryPathOf(record.strPath);
     if (record.type == NodeType::kFile) {
       if (relative && WasPlaced(*relative))
         files.Add(index, *relative, restorer.AttributesOf(record));
     } else if (const int error = ApplyNode(restorer, record)) {
-      failures.emplace_back(index, error);
+      failures.emplace_back(index,
+                            EntryFailure{NodePathOf(record.strPath), Cause::kNodeNotMade, error});
     }
+    ++index;
+  });
+  for (const auto& failure : files.Finish()) {
+    failures.emplace_back(failure.nIndex, EntryFailure{PathOf(failure.strRelative),
+                                                       Cause::kNodeNotMade, failure.nOsError});
   }
-  for (const auto& failure : files.Finish())
-    failures.emplace_back(failure.nIndex, failure.nOsError);
-  std::ranges::sort(failures);
-  for (const auto& [index, error] : failures) {
-    m_outcome.failed.push_back({NodePathOf(records[index].strPath), Cause::kNodeNotMade, error});
-  }
+  std::ranges::stable_sort(failures, {}, &std::pair<std::size_t, EntryFailure>::first);
+  for (auto& [at, failure] : failures) m_outcome.failed.push_back(std::move(failure));
   for (const auto& failure : restorer.FinishFolders()) {
     m_outcome.failed.push_back(
         {NodePathOf(failure.strPath), Cause::kNodeNotMade, failure.nOsError});

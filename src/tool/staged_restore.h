@@ -51,7 +51,7 @@ class CStagedRestore {
   // Then what the archive's supplement keeps: the placed files' owners,
   // modes and exact times, hard links, symbolic links and folders (not for
   // a restore of chosen members, which places files only).
-  void ApplyTree(const std::vector<NodeRecord>& records);
+  void ApplyTree(const class CSupplementReading& account);
   // Every staged file and every folder created goes. Raises nothing.
   void Discard() noexcept;
 

@@ -65,7 +65,7 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   // Windows keeps no tree's nodes: its restore reads past the account.
   if (tree == CSupplementReading::State::kRead && outcome.status == RestoreStatus::kRestored &&
       platform::HasTreeNodes()) {
-    restore.ApplyTree(supplement.Records());
+    restore.ApplyTree(supplement);
   }
 }
 

@@ -5,6 +5,7 @@
 // not read whole refuses the archive.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 
 namespace vorpa::tool {
 
+// The records are kept as the text they came in (a few dozen bytes a node,
+// a quarter of what parsed records take) and read again for each use.
 class CSupplementReading {
  public:
   enum class State { kNone, kRead, kMalformed };
@@ -21,15 +24,19 @@ class CSupplementReading {
 
   void Feed(std::string_view bytes);
   State Finish();
-  // Once Finish said kRead: in the order written (files, links, folders).
-  std::vector<NodeRecord>& Records() { return m_records; }
+  // Once Finish said kRead: each record in the order written (files, links,
+  // folders).
+  void ForEachRecord(const std::function<void(NodeRecord&&)>& use) const;
+  std::vector<NodeRecord> Records() const;
 
  private:
+  void Take(std::string_view bytes);
+
   std::string m_strStart;  // the first bytes, until they say what follows
   bool m_bDecided = false;
   bool m_bSupplement = false;
-  std::vector<NodeRecord> m_records;
-  CSupplementReader m_reader;
+  std::string m_strText;      // the supplement as it came
+  CSupplementReader m_check;  // whether it reads whole
 };
 
 }  // namespace vorpa::tool
