@@ -264,5 +264,32 @@ TEST_F(OnePassRestoreTest, AKillAtAnyPointLeavesOldOrNewAndTheNextRunClearsWhatW
   EXPECT_TRUE(TemporaryNames(Native("old")).empty());
 }
 
+// A sub-tree that is not there yet is written inside one staged folder and
+// takes its name in one step: killed at any point, it is there whole or not
+// at all, and the next restore removes the staged folder a kill left.
+TEST_F(OnePassRestoreTest, ANewSubTreeIsThereWholeOrNotAtAllWhateverEndsTheRestore) {
+  for (int i = 0; i < 300; ++i) {
+    WriteBytes(Native("tree/many/sub" + std::to_string(i % 7) + "/f" + std::to_string(i)),
+               SampleText(3'000 + i));
+  }
+  ASSERT_EQ(Tool("-q backup -f tree day"), 0) << m_strErr;
+  PrepareOldTree("old");
+  fs::remove_all(Native("old/many"));
+  const auto whole = Snapshot(Native("tree/many"));
+  for (const char* delay : {"0.05", "0.1", "0.2", "0.3", "0.5"}) {
+    SCOPED_TRACE(std::string("killed after ") + delay + " s");
+    ASSERT_EQ(Shell("cd " + Q("") + " && (env -u DISPLAY TMPDIR=tmp '" + VORPA_TOOL +
+                    "' -T 2 restore day.pak.bz2 old >/dev/null 2>&1 & pid=$!; sleep " + delay +
+                    "; kill -9 $pid; wait $pid) 2>/dev/null; true"),
+              0);
+    if (fs::exists(Native("old/many"))) {
+      EXPECT_EQ(Snapshot(Native("old/many")), whole);
+    }
+  }
+  ASSERT_EQ(Tool("restore -q day.pak.bz2 old"), 0) << m_strErr;
+  EXPECT_EQ(Snapshot(Native("old/many")), whole);
+  EXPECT_TRUE(TemporaryNames(Native("old")).empty());
+}
+
 }  // namespace
 }  // namespace vorpa::test
