@@ -29,6 +29,9 @@ std::optional<StagedFolder> CreateStagedFolder(CBeneathFolders& folders,
 bool PlaceStagedFolder(CBeneathFolders& folders, const StagedFolder& staged,
                        const std::u16string& relative, int& osError);
 
+// A new temporary name inside the relative folder `parent`.
+std::u16string StagedFolderName(const std::u16string& parent);
+
 // Removes the staged folder and all it holds. Raises nothing.
 void DropStagedFolder(const StagedFolder& staged) noexcept;
 

@@ -8,24 +8,15 @@
 #include "platform/posix/beneath_folders.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/rename_if_free.h"
-#include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/text.h"
 
 namespace vorpa::platform {
-namespace {
-
-std::u16string Beneath(const std::u16string& parent, const std::u16string& name) {
-  return parent.empty() ? name : WithSeparator(parent) + name;
-}
-
-}  // namespace
-
 std::optional<StagedFolder> CreateStagedFolder(CBeneathFolders& folders,
                                                const std::u16string& parent, int& osError) {
   auto& held = folders.GetHeld();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    StagedFolder staged{Beneath(parent, NewTemporaryName()), {}};
+    StagedFolder staged{StagedFolderName(parent), {}};
     staged.strTemporaryPath = FullPathOf(held.strFullTarget + staged.strRelative);
     posix::BeneathParent opened;
     if (!held.OpenParent(staged.strRelative, opened)) {
@@ -64,15 +55,6 @@ bool PlaceStagedFolder(CBeneathFolders& folders, const StagedFolder& staged,
   FinishTemporaryPath(staged.strTemporaryPath, [] {});
   osError = 0;
   return true;
-}
-
-void DropStagedFolder(const StagedFolder& staged) noexcept {
-  try {
-    FinishTemporaryPath(staged.strTemporaryPath, [&] {
-      backend::RemoveTemporaryPath(staged.strTemporaryPath, TemporaryKind::kFolder);
-    });
-  } catch (...) {
-  }
 }
 
 }  // namespace vorpa::platform

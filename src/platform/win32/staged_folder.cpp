@@ -1,24 +1,15 @@
 #include "platform/staged_folder.h"
 
 #include "platform/path.h"
-#include "platform/temporary_name.h"
 #include "platform/temporary_paths.h"
 #include "platform/win32/beneath.h"
 #include "platform/win32/win32_api.h"
 
 namespace vorpa::platform {
-namespace {
-
-std::u16string Beneath(const std::u16string& parent, const std::u16string& name) {
-  return parent.empty() ? name : WithSeparator(parent) + name;
-}
-
-}  // namespace
-
 std::optional<StagedFolder> CreateStagedFolder(CBeneathFolders& folders,
                                                const std::u16string& parent, int& osError) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    StagedFolder staged{Beneath(parent, NewTemporaryName()), {}};
+    StagedFolder staged{StagedFolderName(parent), {}};
     std::wstring native;
     if (!win32::ResolveBeneath(folders.GetTarget(), staged.strRelative, native)) {
       osError = ERROR_ACCESS_DENIED;
@@ -58,15 +49,6 @@ bool PlaceStagedFolder(CBeneathFolders& folders, const StagedFolder& staged,
   FinishTemporaryPath(staged.strTemporaryPath, [] {});
   osError = 0;
   return true;
-}
-
-void DropStagedFolder(const StagedFolder& staged) noexcept {
-  try {
-    FinishTemporaryPath(staged.strTemporaryPath, [&] {
-      backend::RemoveTemporaryPath(staged.strTemporaryPath, TemporaryKind::kFolder);
-    });
-  } catch (...) {
-  }
 }
 
 }  // namespace vorpa::platform
