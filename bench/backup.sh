@@ -313,12 +313,17 @@ restore_run() {  # restore_run TREE WHO: into a fresh folder, checked, removed
 }
 
 # check_package TREE: vorpa's archive holds the package the export writes
-# (made here untimed unless the export rows ran); files the sizes.
+# (made here untimed unless the export rows ran), then the account of the
+# tree that only the tool reads; files the sizes.
 check_package() {
   local tree=$1 ours_archive=$work/a-vorpa/$1.pak.bz2 export_archive=$work/a-export/$1.pak.bz2
   [ -e "$export_archive" ] || "${ours[@]}" "$driver" backup "$work/$tree" "$work/a-export/$tree"
-  cmp <(bzip2 -dc "$ours_archive") <(bzip2 -dc "$export_archive") ||
+  local package_bytes
+  package_bytes=$(bzip2 -dc "$export_archive" | wc -c)
+  cmp -n "$package_bytes" <(bzip2 -dc "$ours_archive") <(bzip2 -dc "$export_archive") ||
     { bench_log "vorpa's package of the $tree tree is not the export's"; exit 1; }
+  [ "$(bzip2 -dc "$ours_archive" | tail -c +$((package_bytes + 1)) | head -c 18)" = "#vorpa-supplement " ] ||
+    { bench_log "vorpa's archive of the $tree tree has no account of the tree after the package"; exit 1; }
   cmp -s "$ours_archive" "$export_archive" && same_bytes=identical || same_bytes=different
   bench_log "$tree tree: vorpa's package is the export's (bzip2 -dc); the .bz2 files are $same_bytes"
 }
