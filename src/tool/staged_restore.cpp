@@ -86,7 +86,8 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     return true;
   }
   const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
-  if (IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
+  if (m_options.choice.bLeaveImages &&
+      IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
     m_staged.push_back({relative, {}, size, EntryFate::kKeptImage});
     return true;
   }

@@ -45,6 +45,9 @@ struct StreamingRestoreOptions {
   // as root (owners left as they come; modes less the umask and setuid).
   bool bNoSameOwner = false;
   bool bNoSamePermissions = false;
+  // --strip-components: levels dropped from every entry's folder before it
+  // is selected and placed; an entry with fewer is left out.
+  unsigned nStripLevels = 0;
 };
 
 enum class RestoreStatus {

@@ -241,7 +241,7 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore backup.pak.bz2", 64},
       {"restore -r backup.pak.bz2 out", 64},
       {"list", 64},
-      {"list a b", 64},
+      {"list a b", 2},  // b a member: a cannot be opened
       {"verify", 64},
       {"verify a b c", 64},
       {"list --bogus backup.pak.bz2", 64},

@@ -234,7 +234,9 @@ TEST_F(PipelineOutcomeTest, ARestoreNamesEachEntryItCouldNotWriteAndEachMissingM
 }
 
 TEST_F(PipelineOutcomeTest, ARestoreOfWhatIsNoArchiveSaysWhatItIsAndWritesNothing) {
+  // Neither bzip2 data nor a package: read as a package, as list reads it.
   WriteBytes(Native("plain.pak.bz2"), "plain text, not bzip2");
+  WriteBytes(Native("damaged.pak.bz2"), "BZh91AY&SY plain text after a bzip2 header");
   WriteCompressed("foreign.pak.bz2", "FOREIGNTAR 9" + Le32(0));
   struct Case {
     const char* archive;
@@ -242,7 +244,8 @@ TEST_F(PipelineOutcomeTest, ARestoreOfWhatIsNoArchiveSaysWhatItIsAndWritesNothin
   };
   const Case cases[] = {
       {"missing.pak.bz2", RestoreStatus::kArchiveNotOpened},
-      {"plain.pak.bz2", RestoreStatus::kNotDecompressed},
+      {"plain.pak.bz2", RestoreStatus::kNoPackage},
+      {"damaged.pak.bz2", RestoreStatus::kNotDecompressed},
       {"foreign.pak.bz2", RestoreStatus::kNoPackage},
   };
   for (const Case& c : cases) {
