@@ -40,8 +40,9 @@ void CompareTree(const std::vector<NodeRecord>& records, const std::u16string& f
   }
   // A left image keeps its own mode and times.
   std::unordered_set<std::u16string> left;
-  for (const EntryDifference& image : check.imagesLeft)
+  for (const EntryDifference& image : check.imagesLeft) {
     left.insert(image.strFolder + image.strName);
+  }
   platform::CBeneathFolders beneath(platform::WithSeparator(folder));
   for (const NodeRecord& record : records) {
     const std::u16string path = EntryPathOf(record.strPath).value_or(u"");
@@ -102,7 +103,7 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
   };
   CSupplementReading supplement;
   const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
-  check.walk = WalkArchive(path, threads, visit, progress, ArchiveForm::kEither, trailing);
+  check.walk = WalkArchive(path, threads, visit, progress, trailing);
   if (check.walk.read != ArchiveRead::kRead) return check;
   const CSupplementReading::State tree = supplement.Finish();
   if (tree == CSupplementReading::State::kMalformed) {
@@ -134,7 +135,7 @@ WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const Head
         visit(head);
         return true;
       },
-      progress, ArchiveForm::kEither, trailing);
+      progress, trailing);
   if (!tree || outcome.read != ArchiveRead::kRead) return outcome;
   const CSupplementReading::State state = supplement.Finish();
   if (state == CSupplementReading::State::kMalformed) outcome.read = ArchiveRead::kNoPackage;

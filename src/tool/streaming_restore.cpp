@@ -52,8 +52,7 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   };
   CSupplementReading supplement;
   const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
-  const WalkOutcome walk =
-      WalkArchive(archivePath, options.nThreads, stage, progress, ArchiveForm::kEither, trailing);
+  const WalkOutcome walk = WalkArchive(archivePath, options.nThreads, stage, progress, trailing);
   if (walk.read != ArchiveRead::kRead) {
     TellWalkFailure(walk, outcome);
     return;
