@@ -168,13 +168,16 @@ void AddWildcardsOption(CLI::App& app, CommandLine& line) {
   app.add_flag("--wildcards", line.bWildcards, "MEMBERs are shell patterns (*, ?, [...])");
 }
 
-// What a restore did with the paths and images, for verify to compare alike.
-void AddPlacingOptions(CLI::App& app, CommandLine& line, Extras& extras) {
-  app.add_option("--strip-components", extras.strip, "drop the first N folder levels")
+// What a restore does with the paths and images; verify compares alike.
+void AddPlacingOptions(CLI::App& app, CommandLine& line, Extras& extras, bool bVerify) {
+  app.add_option("--strip-components", extras.strip,
+                 bVerify ? "compare as a restore that dropped N folder levels"
+                         : "drop the first N folder levels")
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("--overwrite-images", line.bOverwriteImages,
-               "write an image of the same size too (not left as it is)");
+               bVerify ? "an image of the same size differs too (none was left)"
+                       : "write an image of the same size too (not left as it is)");
 }
 
 void AddRestoreOptions(CLI::App& app, CommandLine& line) {
@@ -208,7 +211,7 @@ std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line,
       AddRestoreOptions(*app, line);
       AddExcludeOption(*app, line);
       AddWildcardsOption(*app, line);
-      AddPlacingOptions(*app, line, extras);
+      AddPlacingOptions(*app, line, extras, false);
       AddWindowOption(*app, line);
       break;
     case Command::kList:
@@ -218,7 +221,7 @@ std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line,
       break;
     case Command::kVerify:
       AddExcludeOption(*app, line);
-      AddPlacingOptions(*app, line, extras);
+      AddPlacingOptions(*app, line, extras, true);
       break;
     default: break;
   }
