@@ -60,7 +60,7 @@ _vorpa() {
       _filedir
       return
       ;;
-    --exclude)
+    --exclude | --strip-components)
       return
       ;;
     --exclude-from)
@@ -97,9 +97,11 @@ _vorpa() {
         --ignore-failed-read --dry-run -L --dereference --window"
       ;;
     restore) options="-k --keep-old-files --keep-newer-files --no-times --no-same-owner
-        --no-same-permissions --window" ;;
-    list) options="-l --long" ;;
-    verify | test) options="" ;;
+        --no-same-permissions --exclude --wildcards --strip-components --overwrite-images
+        --window" ;;
+    list) options="-l --long --exclude --wildcards" ;;
+    verify) options="--exclude --strip-components --overwrite-images" ;;
+    test) options="" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options $common" -- "$cur"))
@@ -114,7 +116,7 @@ _vorpa() {
       continue
     elif $skip; then
       skip=false
-    elif [[ ${words[i]} == @(-T|--threads|-o|--output|--exclude|--exclude-from) ]]; then
+    elif [[ ${words[i]} == @(-T|--threads|-o|--output|--exclude|--exclude-from|--strip-components) ]]; then
       [[ ${words[i]} == @(-o|--output) ]] && named=true
       skip=true
     elif [[ ${words[i]} == @(-c|--stdout|--output=*|-[!-]*[co]*) ]]; then

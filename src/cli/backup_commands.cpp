@@ -210,8 +210,14 @@ int RunRestore(const CommandLine& line) {
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   options.choice.bKeepOld = line.bKeepOld;
   options.choice.bKeepNewer = line.bKeepNewer;
+  options.choice.bWildcards = line.bWildcards;
+  options.choice.bLeaveImages = !line.bOverwriteImages;
+  options.nStripLevels = line.nStripLevels;
   for (std::size_t i = 2; i < line.operands.size(); ++i) {
     options.choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
+  }
+  for (const std::string& pattern : line.excludes) {
+    options.choice.excludes.push_back(platform::Utf8ToUtf16Lossy(pattern));
   }
   CRestoreFeed feed(progress, line.bVerbose, target);
   CProgressDlg window;

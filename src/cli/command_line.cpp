@@ -26,7 +26,8 @@ const char kUsage[] =
     "  restore ARCHIVE FOLDER [MEMBER...]\n"
     "                            write the files of ARCHIVE (or only the MEMBERs) below\n"
     "                            FOLDER, which is created when missing\n"
-    "  list ARCHIVE              each entry's size, last-write time (UTC) and path\n"
+    "  list ARCHIVE [MEMBER...]  each entry's (or the MEMBERs') size, last-write time\n"
+    "                            (UTC) and path\n"
     "  verify ARCHIVE [FOLDER]   read the whole archive; with FOLDER also compare\n"
     "                            every entry with the file there\n"
     "  test FILE...              check that each bzip2 FILE decompresses whole\n"
@@ -53,6 +54,10 @@ const char kUsage[] =
     "  -k, --keep-old-files      restore: leave existing files as they are\n"
     "      --keep-newer-files    restore: leave existing files newer than the stored\n"
     "      --no-times            restore: do not apply the stored times\n"
+    "      --exclude PATTERN     restore, list, verify: leave out entries matching PATTERN\n"
+    "      --wildcards           restore, list: MEMBERs are shell patterns\n"
+    "      --strip-components N  restore, verify: drop the first N folder levels\n"
+    "      --overwrite-images    restore, verify: an image of the same size is written too\n"
     "  -l, --long                list: the three stored times, in local time\n"
     "  -h, --help                show this help (or a command's) and exit\n"
     "      --version             show the version and exit\n"
@@ -81,9 +86,22 @@ bool ApplyThreads(const std::string& text, CommandLine& line) {
   return true;
 }
 
+// The operand of --strip-components: a count of folder levels.
+bool ApplyStripLevels(const std::string& text, CommandLine& line) {
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    line.error = "invalid count of levels '" + Visible(text) + "' for --strip-components";
+    return false;
+  }
+  line.nStripLevels = count;
+  return true;
+}
+
 // What the parsers write besides the command line itself.
 struct Extras {
   std::string threads;
+  std::string strip;
   bool bVersion = false;
 };
 
@@ -139,6 +157,29 @@ void AddBackupOptions(CLI::App& app, CommandLine& line) {
   app.add_flag("-f,--force", line.bForce, "replace an existing archive");
 }
 
+// The restore's choice of entries, which list and verify make alike.
+void AddExcludeOption(CLI::App& app, CommandLine& line) {
+  app.add_option("--exclude", line.excludes, "leave out entries matching PATTERN (repeatable)")
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
+}
+
+void AddWildcardsOption(CLI::App& app, CommandLine& line) {
+  app.add_flag("--wildcards", line.bWildcards, "MEMBERs are shell patterns (*, ?, [...])");
+}
+
+// What a restore does with the paths and images; verify compares alike.
+void AddPlacingOptions(CLI::App& app, CommandLine& line, Extras& extras, bool bVerify) {
+  app.add_option("--strip-components", extras.strip,
+                 bVerify ? "compare as a restore that dropped N folder levels"
+                         : "drop the first N folder levels")
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--overwrite-images", line.bOverwriteImages,
+               bVerify ? "an image of the same size differs too (none was left)"
+                       : "write an image of the same size too (not left as it is)");
+}
+
 void AddRestoreOptions(CLI::App& app, CommandLine& line) {
   app.add_flag("-k,--keep-old-files", line.bKeepOld, "leave existing files as they are");
   app.add_flag("--keep-newer-files", line.bKeepNewer, "leave existing files newer than stored");
@@ -168,10 +209,19 @@ std::unique_ptr<CLI::App> MakeParser(const CommandWord& word, CommandLine& line,
       break;
     case Command::kRestore:
       AddRestoreOptions(*app, line);
+      AddExcludeOption(*app, line);
+      AddWildcardsOption(*app, line);
+      AddPlacingOptions(*app, line, extras, false);
       AddWindowOption(*app, line);
       break;
     case Command::kList:
       app->add_flag("-l,--long", line.bLong, "the stored times, in local time");
+      AddExcludeOption(*app, line);
+      AddWildcardsOption(*app, line);
+      break;
+    case Command::kVerify:
+      AddExcludeOption(*app, line);
+      AddPlacingOptions(*app, line, extras, true);
       break;
     default: break;
   }
@@ -396,6 +446,10 @@ void ParseCommand(std::vector<std::string> arguments, std::size_t at, Parsers& p
   }
   if (!parsers.extras.threads.empty() || app.count("--threads") > 0) {
     if (!ApplyThreads(parsers.extras.threads, line)) return;
+  }
+  const CLI::Option* strip = app.get_option_no_throw("--strip-components");
+  if (strip && strip->count() > 0) {
+    if (!ApplyStripLevels(parsers.extras.strip, line)) return;
   }
   line.operands.insert(line.operands.end(), afterEnd.begin(), afterEnd.end());
   line.command = word.command;

@@ -38,7 +38,8 @@ struct CommandLine {
   bool bDryRun = false;
   bool bIgnoreFailedRead = false;
   bool bDereference = false;          // -L: store what links lead to
-  std::vector<std::string> excludes;  // --exclude, and those of --exclude-from
+  std::vector<std::string> excludes;  // --exclude, and those of --exclude-from; restore,
+                                      // list and verify take --exclude too
   std::vector<std::string> excludeFiles;
   // restore
   bool bKeepOld = false;
@@ -46,6 +47,10 @@ struct CommandLine {
   bool bNoTimes = false;
   bool bNoSameOwner = false;
   bool bNoSamePermissions = false;
+  unsigned nStripLevels = 0;      // --strip-components N; verify too
+  bool bOverwriteImages = false;  // the image rule off; verify too
+  // restore and list: MEMBER operands as shell patterns; --exclude above
+  bool bWildcards = false;
   // list
   bool bLong = false;
 

@@ -1,6 +1,7 @@
 // list: one line per entry (size, last-write time, path; with -l the three
 // times in local time) and a total, printed once the whole archive has read
 // (a damaged archive lists nothing). "-" reads standard input.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,10 +14,32 @@
 #include "platform/text.h"
 #include "tool/archive_check.h"
 #include "tool/engine_file.h"
+#include "tool/restore_selection.h"
 #include "tool/tree_survey.h"
 
 namespace vorpa::cli {
 namespace {
+
+// The entries a restore with the same MEMBERs and --exclude would take.
+tool::RestoreChoice ChoiceOf(const CommandLine& line) {
+  tool::RestoreChoice choice;
+  for (std::size_t i = 1; i < line.operands.size(); ++i) {
+    choice.members.push_back(platform::Utf8ToUtf16Lossy(line.operands[i]));
+  }
+  choice.bWildcards = line.bWildcards;
+  for (const std::string& pattern : line.excludes) {
+    choice.excludes.push_back(platform::Utf8ToUtf16Lossy(pattern));
+  }
+  return choice;
+}
+
+// A node of the tree's account as an entry, for the selection to judge.
+std::optional<EntryRecord> AsEntry(const tool::NodeRecord& record) {
+  const auto path = tool::EntryPathOf(record.strPath);
+  if (!path) return std::nullopt;
+  const std::size_t split = path->find_last_of(u'\\') + 1;
+  return EntryRecord{path->substr(split), path->substr(0, split)};
+}
 
 // Each entry with its node's mode and owners where the tree's account has
 // them; then its links and folders.
@@ -69,7 +92,9 @@ int RunList(const CommandLine& line) {
   // -l waits for the archive's account of the tree, which follows the
   // package, to put each file's mode and owners before it.
   std::vector<EntryRecord> heads;
+  tool::CRestoreSelection selection(ChoiceOf(line));
   const auto visit = [&](const EntryRecord& head) {
+    if (!selection.IsSelected(head)) return;
     if (line.bLong) {
       heads.push_back(head);
     } else {
@@ -88,10 +113,25 @@ int RunList(const CommandLine& line) {
     progress.End(false, MessageLine(name, ArchiveReadText(outcome.read, *path)));
     return kArchiveUnreadable;
   }
-  progress.End(true);
+  if (line.bLong) {
+    // Its links and folders as chosen as its files.
+    std::erase_if(tree, [&selection](const tool::NodeRecord& record) {
+      const bool bFile =
+          record.type == tool::NodeType::kFile || record.type == tool::NodeType::kHardLink;
+      const auto entry = AsEntry(record);
+      return !bFile && (!entry || !selection.IsSelected(*entry));
+    });
+  }
+  // As tar -t: the listing stands, and each member that matched nothing
+  // fails it.
+  std::string unmatched;
+  for (const std::u16string& member : selection.Unmatched()) {
+    unmatched += MessageLine(member, "not found in the archive");
+  }
+  progress.End(unmatched.empty(), unmatched);
   if (line.bLong) listing = LongListing(heads, tree);
   WriteStdout(listing + TotalLine(count, bytes));
-  return kArchiveSound;
+  return unmatched.empty() ? kArchiveSound : kArchiveUnreadable;
 }
 
 }  // namespace vorpa::cli

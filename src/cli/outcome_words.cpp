@@ -74,6 +74,7 @@ std::string AgreementText(tool::Agreement agreement) {
     case tool::Agreement::kOwnerDiffers: return "owner differs";
     case tool::Agreement::kTimeDiffers: return "modification time differs";
     case tool::Agreement::kNotLinked: return "not linked";
+    case tool::Agreement::kImageLeft: return "image of the same size left";
   }
   return "differs";
 }

@@ -22,6 +22,11 @@ std::string Summary(const tool::ArchiveCheck& check, const std::string* folder) 
   if (files == 0 && nodes == 0) {
     std::string text = "ok: " + TotalLine(static_cast<int>(count), check.nBytes);
     if (folder) text.insert(text.size() - 1, ", as in " + Visible(*folder));
+    if (const auto images = check.imagesLeft.size(); images > 0) {
+      text.insert(text.size() - 1, ", " + std::to_string(images) +
+                                       (images == 1 ? " image" : " images") +
+                                       " of the same size left");
+    }
     return text;
   }
   std::string text;
@@ -62,8 +67,14 @@ int RunVerify(const CommandLine& line) {
       report += DisplayPath(head.strFolder, head.strName) + "\n";
     }
   };
-  const tool::ArchiveCheck check =
-      tool::CheckArchive(*path, folder, tool::ThreadsToUse(line.nThreads), reading, compared);
+  tool::CheckChoice choice;
+  for (const std::string& pattern : line.excludes) {
+    choice.excludes.push_back(platform::Utf8ToUtf16Lossy(pattern));
+  }
+  choice.nStripLevels = line.nStripLevels;
+  choice.bLeaveImages = !line.bOverwriteImages;
+  const tool::ArchiveCheck check = tool::CheckArchive(
+      *path, folder, tool::ThreadsToUse(line.nThreads), reading, compared, choice);
   const tool::ArchiveRead read = check.walk.read;
   if (read != tool::ArchiveRead::kRead) {
     progress.End(false, MessageLine(name, ArchiveReadText(read, *path)));
@@ -71,6 +82,12 @@ int RunVerify(const CommandLine& line) {
   }
   progress.End(true);
 
+  // Named always: the file there is not the stored one, though no
+  // difference, as the restore left it.
+  for (const tool::EntryDifference& image : check.imagesLeft) {
+    report +=
+        AgreementText(image.agreement) + ": " + DisplayPath(image.strFolder, image.strName) + "\n";
+  }
   for (const tool::EntryDifference& difference : check.differences) {
     report += AgreementText(difference.agreement) + ": " +
               DisplayPath(difference.strFolder, difference.strName) + "\n";

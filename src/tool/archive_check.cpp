@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "package/extraction.h"
+#include "package/image_rule.h"
 #include "platform/path.h"
 #include "platform/tree_nodes.h"
+#include "tool/restore_selection.h"
+#include "tool/stripped_paths.h"
 #include "tool/supplement_reading.h"
 #include "tool/tree_comparison.h"
 #include "tool/tree_survey.h"
@@ -35,10 +38,16 @@ void CompareTree(const std::vector<NodeRecord>& records, const std::u16string& f
   for (const EntryDifference& difference : check.differences) {
     differing.insert(difference.strFolder + difference.strName);
   }
+  // A left image keeps its own mode and times.
+  std::unordered_set<std::u16string> left;
+  for (const EntryDifference& image : check.imagesLeft) {
+    left.insert(image.strFolder + image.strName);
+  }
   platform::CBeneathFolders beneath(platform::WithSeparator(folder));
   for (const NodeRecord& record : records) {
     const std::u16string path = EntryPathOf(record.strPath).value_or(u"");
     const bool bFile = record.type == NodeType::kFile || record.type == NodeType::kHardLink;
+    if (bFile && left.contains(path)) continue;
     std::uint32_t found = CompareNode(record, beneath).nDifferences;
     if (bFile && differing.contains(path)) found &= ~std::uint32_t{kNodeMissing | kNodeType};
     if (found == 0) continue;
@@ -60,17 +69,26 @@ void CompareTree(const std::vector<NodeRecord>& records, const std::u16string& f
 
 ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u16string>& folder,
                           unsigned threads, const WalkProgress& progress,
-                          const ComparedVisit& compared) {
+                          const ComparedVisit& compared, const CheckChoice& choice) {
   ArchiveCheck check;
+  RestoreChoice chosen;
+  chosen.excludes = choice.excludes;
+  CRestoreSelection selection(std::move(chosen));
   // Only the differences are held, by path, so that a later entry for the
   // same path (the one a restore leaves there) takes the earlier's place.
   std::vector<std::optional<EntryDifference>> found;
   std::unordered_map<std::u16string, std::size_t> byPath;
-  const auto visit = [&](const EntryRecord& head, CPackageReader& reader) {
+  const auto visit = [&](const EntryRecord& stored, CPackageReader& reader) {
+    const auto stripped = StrippedHead(stored, choice.nStripLevels);
+    if (!stripped || !selection.IsSelected(*stripped)) return true;
+    const EntryRecord& head = *stripped;
     ++check.nCount;
     if (head.nSize > 0) check.nBytes += head.nSize;
-    const Agreement agreement =
-        folder ? CompareWithFile(head, reader, *folder) : CheckPlacementOf(head);
+    Agreement agreement = folder ? CompareWithFile(head, reader, *folder) : CheckPlacementOf(head);
+    if (agreement == Agreement::kContentsDiffer && choice.bLeaveImages &&
+        IsImageName(head.strName)) {
+      agreement = Agreement::kImageLeft;
+    }
     if (compared) compared(head, agreement);
     std::u16string key = KeyOf(head);
     if (const auto earlier = byPath.find(key); earlier != byPath.end()) {
@@ -85,7 +103,7 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
   };
   CSupplementReading supplement;
   const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
-  check.walk = WalkArchive(path, threads, visit, progress, ArchiveForm::kEither, trailing);
+  check.walk = WalkArchive(path, threads, visit, progress, trailing);
   if (check.walk.read != ArchiveRead::kRead) return check;
   const CSupplementReading::State tree = supplement.Finish();
   if (tree == CSupplementReading::State::kMalformed) {
@@ -93,11 +111,15 @@ ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u
     return check;
   }
   for (auto& difference : found) {
-    if (difference) check.differences.push_back(std::move(*difference));
+    if (!difference) continue;
+    auto& into =
+        difference->agreement == Agreement::kImageLeft ? check.imagesLeft : check.differences;
+    into.push_back(std::move(*difference));
   }
   check.nDifferingFiles = check.differences.size();
   if (folder && tree == CSupplementReading::State::kRead && platform::HasTreeNodes()) {
-    CompareTree(supplement.Records(), *folder, check);
+    CompareTree(ChosenNodes(supplement.Records(), choice.excludes, choice.nStripLevels), *folder,
+                check);
   }
   return check;
 }
@@ -113,7 +135,7 @@ WalkOutcome ListArchive(const std::u16string& path, unsigned threads, const Head
         visit(head);
         return true;
       },
-      progress, ArchiveForm::kEither, trailing);
+      progress, trailing);
   if (!tree || outcome.read != ArchiveRead::kRead) return outcome;
   const CSupplementReading::State state = supplement.Finish();
   if (state == CSupplementReading::State::kMalformed) outcome.read = ArchiveRead::kNoPackage;

@@ -27,6 +27,7 @@ struct EntryDifference {
 struct ArchiveCheck {
   WalkOutcome walk;
   std::vector<EntryDifference> differences;  // in archive order, then the tree's
+  std::vector<EntryDifference> imagesLeft;   // kImageLeft, in archive order
   std::uint64_t nCount = 0;
   std::uint64_t nDifferingFiles = 0;  // entries with at least one difference
   std::uint64_t nDifferingNodes = 0;  // links and folders of the tree's account
@@ -36,11 +37,20 @@ struct ArchiveCheck {
 // Told of each entry as it is compared, with what the comparison found.
 using ComparedVisit = std::function<void(const EntryRecord& head, Agreement agreement)>;
 
-// Compares each entry as it is read. Without a folder an entry differs only
-// when a restore would refuse its path.
+// What the restore to compare with was asked: the entries it left out and
+// the levels it dropped, and whether it kept the image rule.
+struct CheckChoice {
+  std::vector<std::u16string> excludes;
+  unsigned nStripLevels = 0;
+  bool bLeaveImages = true;
+};
+
+// Compares each entry as it is read, as `choice` places it (an entry it
+// leaves out is not counted). Without a folder an entry differs only when a
+// restore would refuse its path.
 ArchiveCheck CheckArchive(const std::u16string& path, const std::optional<std::u16string>& folder,
                           unsigned threads, const WalkProgress& progress = {},
-                          const ComparedVisit& compared = {});
+                          const ComparedVisit& compared = {}, const CheckChoice& choice = {});
 
 // Each record head in order, its contents passed over; the outcome of the
 // whole reading (a listing is to be trusted only when it is kRead).

@@ -27,6 +27,9 @@ enum class Agreement {
   kOwnerDiffers,
   kTimeDiffers,  // the last-write time, to the nanosecond
   kNotLinked,    // a hard link that is another file there
+  // An image whose contents differ at the same size: the restore leaves
+  // such a file (the image rule), so it is told, not a difference.
+  kImageLeft,
 };
 
 // `folder` as the user gave it, with or without a final separator.

@@ -67,13 +67,9 @@ WalkOutcome Walk(CArchiveInput& input, unsigned threads, const RecordVisit& visi
 }  // namespace
 
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress, ArchiveForm form,
-                        const TrailingVisit& trailing) {
+                        const WalkProgress& progress, const TrailingVisit& trailing) {
   CArchiveInput input;
   if (!input.Open(path)) return {ArchiveRead::kNotOpened, Result::kOk, input.LastOpenError()};
-  if (form == ArchiveForm::kCompressedOnly && !input.IsCompressed()) {
-    return {ArchiveRead::kStreamDamaged, Result::kMagicError};
-  }
   try {
     return Walk(input, threads, visit, progress, trailing);
   } catch (const platform::CFileException& failure) {  // the archive's reads

@@ -37,13 +37,9 @@ using WalkProgress = std::function<void(std::uint64_t consumed, std::uint64_t si
 // and the bzip2 data checked out to its end (every block, every stream's
 // CRC). `visit` keeps its own file failures: a CFileException out of it is
 // taken for the archive's read. Whatever else it raises passes, after the
-// decoder has stopped.
-enum class ArchiveForm {
-  kEither,          // a compressed archive or a package file, as its first bytes say
-  kCompressedOnly,  // bzip2 data only (the restore's): anything else kStreamDamaged
-};
+// decoder has stopped. A compressed archive and a package file are told
+// apart by their first bytes, not by the name.
 WalkOutcome WalkArchive(const std::u16string& path, unsigned threads, const RecordVisit& visit,
-                        const WalkProgress& progress = {}, ArchiveForm form = ArchiveForm::kEither,
-                        const TrailingVisit& trailing = {});
+                        const WalkProgress& progress = {}, const TrailingVisit& trailing = {});
 
 }  // namespace vorpa::tool

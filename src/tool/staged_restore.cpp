@@ -128,7 +128,7 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
     m_events.Placed(path, fate, false);
     return true;
   }
-  if (!folder->pRoot &&
+  if (!folder->pRoot && m_options.choice.bLeaveImages &&
       IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
     const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
     m_staged.push_back({relative, {}, size, EntryFate::kKeptImage});
@@ -276,7 +276,7 @@ bool CStagedRestore::WasPlaced(const std::u16string& relative) const {
   return false;
 }
 
-void CStagedRestore::ApplyTree(const CSupplementReading& account) {
+void CStagedRestore::ApplyTree(const CSupplementReading& account, const NodeChoice& choose) {
   if (!m_options.choice.members.empty()) return;
   CTreeRestorer restorer(
       m_folders, DefaultTreeRestorePolicy(m_options.bNoSameOwner, m_options.bNoSamePermissions,
@@ -285,7 +285,10 @@ void CStagedRestore::ApplyTree(const CSupplementReading& account) {
   CAttributeBatches files(m_folders, std::min(m_options.nThreads, kAttributeWorkers));
   std::vector<std::pair<std::size_t, EntryFailure>> failures;
   std::size_t index = 0;
-  account.ForEachRecord([&](NodeRecord&& record) {
+  account.ForEachRecord([&](NodeRecord&& read) {
+    auto chosen = choose(std::move(read));
+    if (!chosen) return;
+    const NodeRecord& record = *chosen;
     const auto relative = EntryPathOf(record.strPath);
     if (record.type == NodeType::kFile) {
       if (relative && WasPlaced(*relative))

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,9 @@ class CStagedRestore {
   // Then what the archive's supplement keeps: the placed files' owners,
   // modes and exact times, hard links, symbolic links and folders (not for
   // a restore of chosen members, which places files only).
-  void ApplyTree(const class CSupplementReading& account);
+  // `choose` strips each node as the entries were, or leaves it out.
+  using NodeChoice = std::function<std::optional<NodeRecord>(NodeRecord&&)>;
+  void ApplyTree(const class CSupplementReading& account, const NodeChoice& choose);
   // Every staged file and every folder created goes. Raises nothing.
   void Discard() noexcept;
 

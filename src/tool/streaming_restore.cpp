@@ -3,8 +3,10 @@
 #include <new>
 
 #include "platform/tree_nodes.h"
+#include "tool/exclusion.h"
 #include "tool/package_walk.h"
 #include "tool/staged_restore.h"
+#include "tool/stripped_paths.h"
 #include "tool/supplement_reading.h"
 
 namespace vorpa::tool {
@@ -41,16 +43,17 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
              const StreamingRestoreOptions& options, IRestoreEvents& events,
              RestoreOutcome& outcome) {
   CStagedRestore restore(folder, options, events, outcome);  // discards unless placed
-  const auto stage = [&restore](const EntryRecord& head, CPackageReader& reader) {
-    return restore.Stage(head, reader);
+  const auto stage = [&restore, &options](const EntryRecord& head, CPackageReader& reader) {
+    if (options.nStripLevels == 0) return restore.Stage(head, reader);
+    const auto stripped = StrippedHead(head, options.nStripLevels);
+    return !stripped || restore.Stage(*stripped, reader);  // too few levels: left out
   };
   const auto progress = [&restore](std::uint64_t consumed, std::uint64_t size) {
     restore.Consumed(consumed, size);
   };
   CSupplementReading supplement;
   const auto trailing = [&supplement](std::string_view bytes) { supplement.Feed(bytes); };
-  const WalkOutcome walk = WalkArchive(archivePath, options.nThreads, stage, progress,
-                                       ArchiveForm::kCompressedOnly, trailing);
+  const WalkOutcome walk = WalkArchive(archivePath, options.nThreads, stage, progress, trailing);
   if (walk.read != ArchiveRead::kRead) {
     TellWalkFailure(walk, outcome);
     return;
@@ -65,7 +68,10 @@ void Restore(const std::u16string& archivePath, const std::u16string& folder,
   // Windows keeps no tree's nodes: its restore reads past the account.
   if (tree == CSupplementReading::State::kRead && outcome.status == RestoreStatus::kRestored &&
       platform::HasTreeNodes()) {
-    restore.ApplyTree(supplement);
+    const CExclusion exclusion(options.choice.excludes);
+    restore.ApplyTree(supplement, [&](NodeRecord&& record) {
+      return ChosenNode(std::move(record), exclusion, options.nStripLevels);
+    });
   }
 }
 

@@ -1,6 +1,7 @@
 // The tool's restore, one pass and all or nothing: the parallel decoder's
 // verified blocks flow straight into the package reader (no decompressed
-// copy; the header is checked on the first bytes), each entry is staged in
+// copy; the header is checked on the first bytes; a package file is read as
+// it is, as list and verify read it), each entry is staged in
 // its final folder as it arrives, and only once the whole archive has
 // checked out do the staged files take their names, as the restore export
 // places and replaces files. Any failure before that (damage anywhere, a
@@ -45,6 +46,9 @@ struct StreamingRestoreOptions {
   // as root (owners left as they come; modes less the umask and setuid).
   bool bNoSameOwner = false;
   bool bNoSamePermissions = false;
+  // --strip-components: levels dropped from every entry's folder before it
+  // is selected and placed; an entry with fewer is left out.
+  unsigned nStripLevels = 0;
 };
 
 enum class RestoreStatus {

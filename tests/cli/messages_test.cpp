@@ -59,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"patterns_in_a_folder", "mkdir lst", "backup --exclude-from lst tree x", "vorpa: lst: the patterns cannot be read: Is a directory\n"},
         // One line for one failure.
         MessageCase{"restore_of_a_missing_archive", "true", "restore nonexist.pak.bz2 r", "vorpa: nonexist.pak.bz2: cannot be opened: No such file or directory\n"},
+        MessageCase{"restore_of_a_pattern_not_matched", "VORPA -q backup tree t", "restore --wildcards t.pak.bz2 r '*.pdf'", "vorpa: *.pdf: not found in the archive\n"},
+        MessageCase{"restore_of_a_member_excluded", "VORPA -q backup tree t", "restore --exclude '*.txt' t.pak.bz2 r notes.txt", "vorpa: notes.txt: not found in the archive\n"},
+        MessageCase{"list_of_a_member_not_there", "VORPA -q backup tree t", "list t.pak.bz2 sub/deeper.txt nothere", "vorpa: nothere: not found in the archive\n"},
+        MessageCase{"restore_of_no_package", "echo text > t.pak", "restore t.pak r", "vorpa: t.pak: no valid package (damaged, truncated, or of another version); nothing restored\n"},
+        MessageCase{"strip_components_not_a_count", "true", "restore --strip-components x t.pak.bz2 r", "vorpa: invalid count of levels 'x' for --strip-components\nTry 'vorpa --help'.\n"},
+        MessageCase{"wildcards_without_members", "true", "verify --wildcards t.pak.bz2", "vorpa: option '--wildcards' does not apply to verify (it is for restore and list)\nTry 'vorpa --help'.\n"},
         MessageCase{"backup_below_a_missing_folder", "true", "backup tree nodir/z", "vorpa: nodir/z.pak.bz2: cannot be created: No such file or directory\n"},
         MessageCase{"restore_below_a_missing_folder", "VORPA -q backup tree t", "restore t.pak.bz2 gone/r", "vorpa: gone/r: cannot be created: No such file or directory\n"},
         MessageCase{"restore_of_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r nothere", "vorpa: nothere: not found in the archive\n"},

@@ -241,7 +241,7 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
       {"restore backup.pak.bz2", 64},
       {"restore -r backup.pak.bz2 out", 64},
       {"list", 64},
-      {"list a b", 64},
+      {"list a b", 2},  // b a member: a cannot be opened
       {"verify", 64},
       {"verify a b c", 64},
       {"list --bogus backup.pak.bz2", 64},
@@ -359,6 +359,28 @@ INSTANTIATE_TEST_SUITE_P(
         // -v names each file on standard output, as tar -v does; what it left, as left.
         DecisionCase{"backup_names_each_file_stored", "true", "backup -v tree x", 0, {}, {}, "", "grep -qx 'tree/notes.txt' out && grep -qx 'tree/Unterordner ä/tiefer/data.bin' out"},
         DecisionCase{"restore_names_each_member_written", "VORPA -q backup tree t", "restore -v t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'notes.txt' out && grep -qx 'Unterordner ä/tiefer/empty' out && test $(wc -l < out) = 4"},
+        DecisionCase{"restore_members_as_patterns_across_folders", "VORPA -q backup tree t", "restore --wildcards t.pak.bz2 r '*.txt'", 0, {{"r/notes.txt", "hallo\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {"r/Unterordner ä/tiefer"}},
+        DecisionCase{"restore_a_pattern_of_a_folder_takes_all_below", "VORPA -q backup tree t", "restore --wildcards t.pak.bz2 r 'Unter*/t?efer'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä/Grüße.txt"}},
+        DecisionCase{"restore_without_wildcards_a_member_is_a_path", "VORPA -q backup tree t", "restore t.pak.bz2 r '*.txt'", 2, {}, {"r/notes.txt"}, "*.txt: not found in the archive"},
+        DecisionCase{"restore_a_pattern_matching_nothing", "VORPA -q backup tree t", "restore --wildcards t.pak.bz2 r '*.txt' '*.pdf'", 2, {{"r/notes.txt", "hallo\n"}}, {}, "*.pdf: not found in the archive"},
+        // The excluded folder is not made from the tree's account either.
+        DecisionCase{"restore_excludes_a_folder", "VORPA -q backup tree t", "restore --exclude tiefer t.pak.bz2 r", 0, {{"r/notes.txt", "hallo\n"}, {"r/Unterordner ä/Grüße.txt", "grüße\n"}}, {"r/Unterordner ä/tiefer"}},
+        DecisionCase{"restore_excludes_below_a_member", "VORPA -q backup tree t", "restore --exclude '*.bin' t.pak.bz2 r 'Unterordner ä'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/Unterordner ä/tiefer/data.bin", "r/notes.txt"}},
+        DecisionCase{"restore_a_member_of_excluded_entries_only", "VORPA -q backup tree t", "restore --exclude '*.txt' t.pak.bz2 r notes.txt", 2, {}, {"r/notes.txt"}, "notes.txt: not found in the archive"},
+        // The tree's account is stripped alike: the folder keeps its mode.
+        DecisionCase{"restore_strips_leading_levels", "chmod 750 'tree/Unterordner ä/tiefer' && VORPA -q backup tree t", "restore --strip-components 1 t.pak.bz2 r", 0, {{"r/Grüße.txt", "grüße\n"}, {"r/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä"}, "", "test $(stat -c %a r/tiefer) = 750 && test $(stat -c %Y r/tiefer/empty) = 2147483647"},
+        // A hard link's first name is stripped with it; a symbolic link's text is its own.
+        DecisionCase{"restore_strips_the_links_alike", "ln 'tree/Unterordner ä/Grüße.txt' 'tree/Unterordner ä/tiefer/zweit.txt' && ln -s ../notes.txt 'tree/Unterordner ä/l' && VORPA -q backup tree t", "restore --strip-components 1 t.pak.bz2 r", 0, {{"r/tiefer/zweit.txt", "grüße\n"}}, {}, "", "test $(stat -c %i r/Grüße.txt) = $(stat -c %i r/tiefer/zweit.txt) && test \"$(readlink r/l)\" = ../notes.txt"},
+        DecisionCase{"restore_strips_before_the_members_see_the_paths", "VORPA -q backup tree t", "restore --strip-components 1 t.pak.bz2 r tiefer/data.bin", 0, {}, {"r/Grüße.txt", "r/tiefer/empty"}, "", "test $(stat -c %s r/tiefer/data.bin) = 300000"},
+        DecisionCase{"restore_strips_more_levels_than_any_entry_has", "VORPA -q backup tree t", "restore --strip-components 3 t.pak.bz2 r", 0, {}, {"r/notes.txt", "r/Unterordner ä", "r/data.bin"}, "", "test -d r"},
+        DecisionCase{"restore_overwrites_images_when_asked", "mkdir pics && printf abc > pics/p.png && VORPA -q backup pics t && mkdir r && printf xyz > r/p.png", "restore --overwrite-images -v t.pak.bz2 r", 0, {{"r/p.png", "abc"}}, {}, "", "grep -qx 'p.png' out"},
+        DecisionCase{"restore_of_an_uncompressed_package", "VORPA -q backup tree t && bzip2 -d t.pak.bz2", "restore t.pak r", 0, {{"r/notes.txt", "hallo\n"}, {"r/Unterordner ä/tiefer/empty", ""}}, {}, "", "VORPA verify t.pak r | grep -q '^ok: 4 files'"},
+        DecisionCase{"list_members_patterns_and_exclusions", "VORPA -q backup tree t", "list --wildcards --exclude '*.bin' t.pak.bz2 '*/tiefer'", 0, {}, {}, "", "grep -q 'tiefer/empty$' out && ! grep -q data.bin out && grep -qx '1 file, 0 bytes' out"},
+        DecisionCase{"list_a_member_not_there", "VORPA -q backup tree t", "list t.pak.bz2 notes.txt nothere", 2, {}, {}, "nothere: not found in the archive", "grep -q 'notes.txt$' out && grep -qx '1 file, 6 bytes' out"},
+        DecisionCase{"verify_names_an_image_the_restore_left", "mkdir pics && printf abc > pics/p.png && VORPA -q backup pics t && mkdir r && printf xyz > r/p.png && VORPA -q restore t.pak.bz2 r", "verify t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'image of the same size left: p.png' out && grep -qx 'ok: 1 file, 3 bytes, as in r, 1 image of the same size left' out"},
+        DecisionCase{"verify_with_overwrite_images_finds_the_difference", "mkdir pics && printf abc > pics/p.png && VORPA -q backup pics t && mkdir r && printf xyz > r/p.png && VORPA -q restore t.pak.bz2 r", "verify --overwrite-images t.pak.bz2 r", 1, {}, {}, "", "grep -qx 'contents differ: p.png' out"},
+        DecisionCase{"verify_compares_as_a_stripped_restore_placed", "VORPA -q backup tree t && VORPA -q restore --strip-components 1 t.pak.bz2 r", "verify --strip-components 1 t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'ok: 3 files, 300008 bytes, as in r' out && ! VORPA verify t.pak.bz2 r > /dev/null"},
+        DecisionCase{"verify_leaves_out_what_the_restore_excluded", "VORPA -q backup tree t && VORPA -q restore --exclude tiefer t.pak.bz2 r", "verify --exclude tiefer t.pak.bz2 r", 0, {}, {}, "", "grep -qx 'ok: 2 files, 14 bytes, as in r' out"},
         DecisionCase{"restore_names_an_image_it_left", "mkdir pics && printf abc > pics/p.png && VORPA -q backup pics t && mkdir r && printf xyz > r/p.png", "restore -v t.pak.bz2 r", 0, {{"r/p.png", "xyz"}}, {}, "", "grep -qx 'p.png: an image of the same size is there; left' out"},
         DecisionCase{"verify_names_each_file_compared", "VORPA -q backup tree t && echo changed > tree/notes.txt", "verify -v t.pak.bz2 tree", 1, {}, {}, "", "grep -qx 'size differs: notes.txt' out && grep -qx 'Unterordner ä/Grüße.txt' out && grep -qx 'Unterordner ä/tiefer/data.bin' out"},
         DecisionCase{"window_without_a_display_backs_up_all_the_same", "true", "--window backup tree x", 0, {}, {}, "", "test -f x.pak.bz2"},

@@ -100,10 +100,11 @@ class PipelineOutcomeTest : public ScratchTest {
   }
 
   tool::RestoreOutcome Restore(const std::string& archive, unsigned threads,
-                               tool::RestoreChoice choice = {}) {
+                               tool::RestoreChoice choice = {}, unsigned stripLevels = 0) {
     tool::StreamingRestoreOptions options;
     options.nThreads = threads;
     options.choice = std::move(choice);
+    options.nStripLevels = stripLevels;
     fs::create_directories(Native("out"));
     CRestoreRecorder events;
     return tool::RestoreStreaming(Path(archive), Path("out"), options, events);
@@ -234,7 +235,9 @@ TEST_F(PipelineOutcomeTest, ARestoreNamesEachEntryItCouldNotWriteAndEachMissingM
 }
 
 TEST_F(PipelineOutcomeTest, ARestoreOfWhatIsNoArchiveSaysWhatItIsAndWritesNothing) {
+  // Neither bzip2 data nor a package: read as a package, as list reads it.
   WriteBytes(Native("plain.pak.bz2"), "plain text, not bzip2");
+  WriteBytes(Native("damaged.pak.bz2"), "BZh91AY&SY plain text after a bzip2 header");
   WriteCompressed("foreign.pak.bz2", "FOREIGNTAR 9" + Le32(0));
   struct Case {
     const char* archive;
@@ -242,7 +245,8 @@ TEST_F(PipelineOutcomeTest, ARestoreOfWhatIsNoArchiveSaysWhatItIsAndWritesNothin
   };
   const Case cases[] = {
       {"missing.pak.bz2", RestoreStatus::kArchiveNotOpened},
-      {"plain.pak.bz2", RestoreStatus::kNotDecompressed},
+      {"plain.pak.bz2", RestoreStatus::kNoPackage},
+      {"damaged.pak.bz2", RestoreStatus::kNotDecompressed},
       {"foreign.pak.bz2", RestoreStatus::kNoPackage},
   };
   for (const Case& c : cases) {
@@ -255,6 +259,40 @@ TEST_F(PipelineOutcomeTest, ARestoreOfWhatIsNoArchiveSaysWhatItIsAndWritesNothin
       EXPECT_TRUE(Listing("tmp").empty());
     }
   }
+}
+
+// The levels go before anything sees the path: the entry too shallow is
+// left out, not failed, and a ".." level goes like any other, as in tar.
+TEST_F(PipelineOutcomeTest, AStrippedRestorePlacesEntriesOneLevelUpAndLeavesShallowerOnesOut) {
+  const std::string package =
+      Package({FileRecord(u"top.txt", "top"), FileRecord(u"a.txt", "a", u"one\\"),
+               FileRecord(u"b.txt", "b", u"one\\two\\"), FileRecord(u"c.txt", "c", u"..\\")});
+  WriteCompressed("levels.pak.bz2", package);
+  WriteBytes(Native("levels.pak"), package);
+  for (const char* archive : {"levels.pak.bz2", "levels.pak"}) {
+    SCOPED_TRACE(archive);
+    fs::remove_all(Native("out"));
+    const tool::RestoreOutcome outcome = Restore(archive, 2, {}, 1);
+    EXPECT_TRUE(outcome.IsWhole());
+    EXPECT_EQ(outcome.nWritten, 3U);
+    EXPECT_EQ(ReadBytes(Native("out/a.txt")), "a");
+    EXPECT_EQ(ReadBytes(Native("out/two/b.txt")), "b");
+    EXPECT_EQ(ReadBytes(Native("out/c.txt")), "c");
+    EXPECT_FALSE(fs::exists(Native("out/top.txt")));
+    EXPECT_FALSE(fs::exists(Native("out/one")));
+  }
+  // The members and patterns see the stripped paths.
+  tool::RestoreChoice choice;
+  choice.members = {u"t*", u"one"};
+  choice.bWildcards = true;
+  choice.excludes = {u"c.txt"};
+  fs::remove_all(Native("out"));
+  const tool::RestoreOutcome chosen = Restore("levels.pak.bz2", 1, choice, 1);
+  ASSERT_EQ(chosen.failed.size(), 1U);
+  EXPECT_EQ(chosen.failed[0].cause, EntryFailure::Cause::kNotInArchive);
+  EXPECT_EQ(chosen.failed[0].strPath, u"one");
+  EXPECT_EQ(Listing("out"), std::vector<std::string>{"two"});
+  EXPECT_EQ(chosen.nWritten, 1U);
 }
 
 }  // namespace
