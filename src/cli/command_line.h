@@ -38,6 +38,7 @@ struct CommandLine {
   bool bDryRun = false;
   bool bIgnoreFailedRead = false;
   bool bDereference = false;          // -L: store what links lead to
+  bool bOneFileSystem = false;        // --one-file-system
   std::vector<std::string> excludes;  // --exclude, and those of --exclude-from
   std::vector<std::string> excludeFiles;
   // restore

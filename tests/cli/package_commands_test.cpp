@@ -321,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"backup_into_a_folder_ending_in_a_separator", "mkdir backups", "backup tree backups/", 0, {}, {"backups/.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
         DecisionCase{"backup_into_an_existing_folder", "mkdir backups", "backup tree backups", 0, {}, {"backups.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
         DecisionCase{"backup_target_with_its_ending", "true", "backup tree x.pak.bz2", 0, {}, {"x.pak.bz2.pak.bz2"}, "", "test -f x.pak.bz2"},
-        DecisionCase{"backup_to_a_blank_target", "true", "backup tree ' '", 0, {}, {".pak.bz2"}, "", "test -f tree.pak.bz2"},
+        // A blank TARGET would be the current folder, as a blank FOLDER of restore would be the drive's root.
+        DecisionCase{"backup_to_a_blank_target", "true", "backup tree ' '", 64, {}, {".pak.bz2", "tree.pak.bz2"}, "vorpa: the TARGET operand is empty: vorpa backup FOLDER TARGET"},
+        DecisionCase{"backup_to_an_empty_target", "true", "backup tree ''", 64, {}, {".pak.bz2", "tree.pak.bz2"}, "vorpa: the TARGET operand is empty"},
         DecisionCase{"backup_keeps_an_existing_archive", "echo old > x.pak.bz2", "backup tree x", 2, {{"x.pak.bz2", "old\n"}}, {}, "x.pak.bz2: exists"},
         DecisionCase{"backup_storing_nothing_warns", "mkdir empty", "backup empty e", 0, {}, {}, "empty: warning: no file to store"},
         DecisionCase{"backup_without_recursion", "true", "backup --no-recursion tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q data.bin"},
