@@ -64,14 +64,17 @@ bool CBackupPlan::Skips(const std::u16string& relative) const {
 
 bool CBackupPlan::IsKeptOut(const std::u16string& path, const platform::FileStatus& status) {
   if (m_keptOut.empty()) return false;
-  // Without a number the full path tells, compared as Windows does: in any case.
-  const std::u16string spelled =
-      status.nFileIndex == 0 ? platform::UpperCaseName(platform::FullPathOf(path)) : u"";
+  // Where either status tells no number (Windows by path) the full path
+  // tells, compared as Windows compares names: in any case.
+  // Spelled only then: most walks never need it.
+  std::u16string spelled;
   const auto kept = std::find_if(m_keptOut.begin(), m_keptOut.end(), [&](const KeptOutFile& file) {
-    if (status.nFileIndex != 0) {
+    if (file.nFileIndex != 0 && status.nFileIndex != 0) {
       return file.nFileIndex == status.nFileIndex && file.nDevice == status.nDevice;
     }
-    return !file.strFullPath.empty() && platform::UpperCaseName(file.strFullPath) == spelled;
+    if (file.strFullPath.empty()) return false;
+    if (spelled.empty()) spelled = platform::UpperCaseName(platform::FullPathOf(path));
+    return platform::UpperCaseName(file.strFullPath) == spelled;
   });
   if (kept == m_keptOut.end()) return false;
   m_filesKeptOut.push_back(kept->strToldAs.empty() ? path : kept->strToldAs);

@@ -133,6 +133,14 @@ TEST_F(BackupPlanTest, KeepsOutAFileByWhichFileItIs) {
   EXPECT_EQ(met, (std::vector<std::u16string>{Tree() + u"second-name", Tree() + u"sub\\mid.txt"}));
   EXPECT_EQ(plan.GetFiles().size(), 2u) << "top.txt and low.txt";
   EXPECT_TRUE(plan.GetLeftOut().empty());
+
+  // Known without a number (Windows tells none by path): by its full path,
+  // and named as told.
+  CBackupPlan byPath;
+  byPath.KeepOut({{0, 0, platform::FullPathOf(Path("tree/top.txt")), u"the archive"}});
+  ASSERT_TRUE(byPath.Make(Path("tree"), true));
+  EXPECT_EQ(byPath.GetFilesKeptOut(), std::vector<std::u16string>{u"the archive"});
+  EXPECT_EQ(byPath.GetFiles().size(), 3u) << "all but top.txt";
 }
 
 // --one-file-system: a folder on another device is kept, empty, and not
