@@ -77,15 +77,15 @@ std::unique_ptr<platform::CReplacingFile> CreateArchive(const std::u16string& pa
 // Neither the archive being written nor the one it replaces goes into it,
 // whatever their names in the walk (tar: "file is the archive").
 std::vector<KeptOutFile> ArchivesAt(const std::u16string& path, platform::CReplacingFile& archive) {
-  std::vector<KeptOutFile> files;
-  platform::FileStatus status;
-  if (!archive.GetFile().GetStatus(status)) status = {};
-  // Its temporary name means nothing to anyone: told by the archive's own.
-  files.push_back({status.nDevice, status.nFileIndex,
-                   platform::FullPathOf(archive.GetFile().GetFilePath()), path});
-  if (!platform::GetFileStatus(path, status)) status = {};
-  files.push_back({status.nDevice, status.nFileIndex, platform::FullPathOf(path), u""});
-  return files;
+  // Each status fresh: one by path may fill no number at all (Windows).
+  platform::FileStatus written;
+  if (!archive.GetFile().GetStatus(written)) written = {};
+  platform::FileStatus previous;
+  if (!platform::GetFileStatus(path, previous)) previous = {};
+  // The temporary name means nothing to anyone: told by the archive's own.
+  return {{written.nDevice, written.nFileIndex,
+           platform::FullPathOf(archive.GetFile().GetFilePath()), path},
+          {previous.nDevice, previous.nFileIndex, platform::FullPathOf(path), u""}};
 }
 
 BackupOutcome PlanOutcome(const CBackupPlan& plan) {
