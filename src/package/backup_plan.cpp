@@ -58,8 +58,8 @@ LeftOutFile CBackupPlan::Classify(const std::u16string& path, int osError) {
   return {path, LeftOutReason::kNotReadable, osError};
 }
 
-bool CBackupPlan::Skips(const std::u16string& relative) const {
-  return m_exclude && m_exclude(relative);
+bool CBackupPlan::Skips(const std::u16string& relative, const std::u16string& name) const {
+  return m_exclude && m_exclude(relative + name);
 }
 
 bool CBackupPlan::IsKeptOut(const std::u16string& path, const platform::FileStatus& status) {

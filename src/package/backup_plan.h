@@ -118,7 +118,7 @@ class CBackupPlan final : private CFolderWalk {
     std::u16string strRelative;
   };
 
-  bool Skips(const std::u16string& relative) const override;
+  bool Skips(const std::u16string& relative, const std::u16string& name) const override;
   // Whether the file at `path`, whose status is `status`, is one kept out
   // (it is named then).
   bool IsKeptOut(const std::u16string& path, const platform::FileStatus& status);

@@ -50,7 +50,7 @@ bool CFolderWalk::Visit(platform::CFolderSearch& search, const std::u16string& p
                         const platform::FolderItem& item, bool bRecurse) {
   using platform::LinkLeadsTo;
   const std::u16string& name = item.bRepresentable ? item.strName : item.strShownName;
-  if (Skips(relative + name)) return true;
+  if (Skips(relative, name)) return true;
   const std::u16string full = path + name;
   if (item.bIsLink) {
     if (m_links == platform::LinkRule::kNeverFollow) return OnPassedOver(full, PassedOver::kLink);

@@ -51,11 +51,13 @@ class CFolderWalk {
   static std::u16string FolderForm(const std::u16string& folder);
 
  protected:
-  // Whether the item at `relative` (below the base, no final separator;
-  // an unrepresentable name as far as it can be shown) is passed over
-  // silently, whatever it is: no hook hears of it, and a folder is not
-  // entered.
-  virtual bool Skips(const std::u16string& /*relative*/) const { return false; }
+  // Whether the item `name` (an unrepresentable one as far as it can be
+  // shown) in the folder `relative` (below the base, with a final
+  // separator, empty at the top) is passed over silently, whatever it is:
+  // no hook hears of it, and a folder is not entered.
+  virtual bool Skips(const std::u16string& /*relative*/, const std::u16string& /*name*/) const {
+    return false;
+  }
   // A file listed as `item` in `folder` (where links are followed, a link
   // to a file too), whose relative folder is `relative`. False stops the
   // walk.
