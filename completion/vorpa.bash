@@ -94,7 +94,7 @@ _vorpa() {
     compress | uncompress) options="-f --force -o --output -c --stdout" ;;
     backup)
       options="-f --force --no-recursion -r --recursive --exclude --exclude-from
-        --ignore-failed-read --dry-run -L --dereference --window"
+        --ignore-failed-read --dry-run -L --dereference --one-file-system --window"
       ;;
     restore) options="-k --keep-old-files --keep-newer-files --no-times --no-same-owner
         --no-same-permissions --exclude --wildcards --strip-components --overwrite-images

@@ -158,6 +158,7 @@ int RunBackup(const CommandLine& line) {
   options.bDryRun = line.bDryRun;
   options.bReplace = line.bForce;
   if (line.bDereference) options.links = platform::LinkRule::kFollow;
+  options.bOneFileSystem = line.bOneFileSystem;
   options.nThreads = tool::ThreadsToUse(line.nThreads);
   if (!exclusion->IsEmpty()) {
     options.exclude = [exclusion](const std::u16string& relative) {

@@ -65,6 +65,11 @@ std::string PassedOverSummary(const PassedOverCounts& counts, const std::u16stri
     summary += MessageLine(folder, Count(counts.nFoldersNotEntered, "sub-folder", "sub-folders") +
                                        " left out, as --no-recursion asks");
   }
+  if (counts.nOtherFileSystems > 0) {
+    summary += MessageLine(folder, Count(counts.nOtherFileSystems, "folder", "folders") +
+                                       " on another file system not entered, as "
+                                       "--one-file-system asks");
+  }
   std::string list;
   if (counts.nLinks > 0 && !bTreeKept) {
     Append(list, Count(counts.nLinks, "symbolic link", "symbolic links"));
@@ -195,9 +200,14 @@ std::string ReasonText(const tool::Reason& reason) {
 std::string BackupReport(const tool::BackupOutcome& outcome, const std::u16string& folder,
                          const std::u16string& archive) {
   std::string report;
+  for (const std::u16string& path : outcome.archivesMet) {
+    report += Line(path, "file is the archive; not stored");
+  }
   for (const LeftOutFile& file : outcome.leftOut) report += LeftOutText(file);
   report += PassedOverSummary(outcome.passedOver, folder, outcome.bTreeKept);
-  const bool bPlanMade = outcome.status != BackupStatus::kNotWalked;
+  // The archive is created before the walk: when it cannot be, no plan.
+  const bool bPlanMade = outcome.status != BackupStatus::kNotWalked &&
+                         outcome.status != BackupStatus::kArchiveNotCreated;
   if (bPlanMade && outcome.nFiles == 0) {
     report += Line(folder, "warning: no file to store");
   }

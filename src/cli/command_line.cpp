@@ -51,6 +51,8 @@ const char kUsage[] =
     "      --ignore-failed-read  backup: files left out do not fail the backup\n"
     "      --dry-run             backup: show what would be stored, write nothing\n"
     "  -L, --dereference         backup: store what links lead to, not nothing\n"
+    "      --one-file-system     backup: enter no folder on another file system; it\n"
+    "                            is kept as an empty folder\n"
     "  -k, --keep-old-files      restore: leave existing files as they are\n"
     "      --keep-newer-files    restore: leave existing files newer than the stored\n"
     "      --no-times            restore: do not apply the stored times\n"
@@ -154,6 +156,8 @@ void AddBackupOptions(CLI::App& app, CommandLine& line) {
   app.add_flag("--ignore-failed-read", line.bIgnoreFailedRead, "files left out do not fail");
   app.add_flag("--dry-run", line.bDryRun, "show what would be stored; write nothing");
   app.add_flag("-L,--dereference", line.bDereference, "store what links lead to (as tar -h)");
+  app.add_flag("--one-file-system", line.bOneFileSystem,
+               "enter no folder on another file system (keep it empty)");
   app.add_flag("-f,--force", line.bForce, "replace an existing archive");
 }
 
@@ -392,6 +396,30 @@ std::string LeftoverText(const std::string& argument, const std::vector<CLI::App
          (owners.size() == 1 ? "one of " : "for ") + list + ")";
 }
 
+// Operands that name a place, where a blank would mean another one: the
+// restore export takes a blank folder as the root of the drive, the
+// backup's naming a blank TARGET as the current folder.
+struct PlaceOperand {
+  Command command;
+  std::size_t index;
+  const char* name;
+};
+constexpr PlaceOperand kPlaceOperands[] = {
+    {Command::kRestore, 1, "FOLDER"},
+    {Command::kBackup, 1, "TARGET"},
+};
+
+// The name of the first such operand of `line` that is blank, or null.
+const char* BlankPlaceOperand(const CommandWord& word, const CommandLine& line) {
+  for (const PlaceOperand& place : kPlaceOperands) {
+    if (place.command == word.command && place.index < line.operands.size() &&
+        line.operands[place.index].find_first_not_of(" \t") == std::string::npos) {
+      return place.name;
+    }
+  }
+  return nullptr;
+}
+
 void CheckOperands(const CommandWord& word, CommandLine& line) {
   const std::size_t count = line.operands.size();
   if (count < word.nMinimum || count > word.nMaximum) {
@@ -401,10 +429,9 @@ void CheckOperands(const CommandWord& word, CommandLine& line) {
     line.error = "option '--output' takes one FILE only";
   } else if (!line.output.empty() && line.bStdout) {
     line.error = "options '--output' and '--stdout' exclude each other";
-  } else if (word.command == Command::kRestore &&
-             line.operands[1].find_first_not_of(" \t") == std::string::npos) {
-    // The export would take a blank folder as the root of the drive.
-    line.error = "the FOLDER operand is empty: vorpa restore " + std::string(word.operandsText);
+  } else if (const char* blank = BlankPlaceOperand(word, line)) {
+    line.error = std::string("the ") + blank + " operand is empty: vorpa " + word.name + " " +
+                 word.operandsText;
   }
 }
 

@@ -38,6 +38,7 @@ struct CommandLine {
   bool bDryRun = false;
   bool bIgnoreFailedRead = false;
   bool bDereference = false;          // -L: store what links lead to
+  bool bOneFileSystem = false;        // --one-file-system
   std::vector<std::string> excludes;  // --exclude, and those of --exclude-from; restore,
                                       // list and verify take --exclude too
   std::vector<std::string> excludeFiles;

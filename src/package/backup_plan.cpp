@@ -5,6 +5,8 @@
 
 #include "package/tar_entry.h"
 #include "platform/file.h"
+#include "platform/name_case.h"
+#include "platform/path.h"
 
 namespace vorpa {
 namespace {
@@ -56,9 +58,31 @@ LeftOutFile CBackupPlan::Classify(const std::u16string& path, int osError) {
   return {path, LeftOutReason::kNotReadable, osError};
 }
 
+bool CBackupPlan::Skips(const std::u16string& relative, const std::u16string& name) const {
+  return m_exclude && m_exclude(relative + name);
+}
+
+bool CBackupPlan::IsKeptOut(const std::u16string& path, const platform::FileStatus& status) {
+  if (m_keptOut.empty()) return false;
+  // Where either status tells no number (Windows by path) the full path
+  // tells, compared as Windows compares names: in any case.
+  // Spelled only then: most walks never need it.
+  std::u16string spelled;
+  const auto kept = std::find_if(m_keptOut.begin(), m_keptOut.end(), [&](const KeptOutFile& file) {
+    if (file.nFileIndex != 0 && status.nFileIndex != 0) {
+      return file.nFileIndex == status.nFileIndex && file.nDevice == status.nDevice;
+    }
+    if (file.strFullPath.empty()) return false;
+    if (spelled.empty()) spelled = platform::UpperCaseName(platform::FullPathOf(path));
+    return platform::UpperCaseName(file.strFullPath) == spelled;
+  });
+  if (kept == m_keptOut.end()) return false;
+  m_filesKeptOut.push_back(kept->strToldAs.empty() ? path : kept->strToldAs);
+  return true;
+}
+
 bool CBackupPlan::OnFile(const std::u16string& folder, const std::u16string& relative,
                          const platform::FolderItem& item) {
-  if (m_exclude && m_exclude(relative + item.strName)) return true;
   Plan(FolderIndex(folder, relative), item.strName);
   return true;
 }
@@ -71,6 +95,12 @@ void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name) {
   platform::CFile probe;
   if (!probe.OpenBeneathForReading(*m_pHeld, m_folders[folder].strRelative + name,
                                    platform::ShareMode::kReadWrite, m_links)) {
+    // The archive being written keeps readers out; its status by path
+    // still tells it.
+    platform::FileStatus status;
+    if (!m_keptOut.empty() && platform::GetFileStatus(path, status) && IsKeptOut(path, status)) {
+      return;
+    }
     if (probe.LastOpenMetNoFile()) {
       m_leftOut.push_back({path, LeftOutReason::kReplaced});
     } else {
@@ -83,6 +113,7 @@ void CBackupPlan::Plan(std::uint32_t folder, const std::u16string& name) {
     m_leftOut.push_back({path, LeftOutReason::kVanished});
     return;
   }
+  if (IsKeptOut(path, status)) return;
   if (status.nSize >= CTarEntry::kSizeLimit) {
     m_leftOut.push_back({path, LeftOutReason::kTooLarge});
     return;
@@ -97,14 +128,10 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
     case PassedOver::kUnrepresentableName:
       m_leftOut.push_back({path, LeftOutReason::kUnrepresentableName});
       break;
-    case PassedOver::kLink: {
-      const std::u16string relative =
-          path.starts_with(m_strBase) ? path.substr(m_strBase.size()) : path;
-      if (m_exclude && m_exclude(relative)) break;
+    case PassedOver::kLink:
       ++m_passedOver.nLinks;
-      m_linkPaths.push_back(relative);
+      m_linkPaths.push_back(path.starts_with(m_strBase) ? path.substr(m_strBase.size()) : path);
       break;
-    }
     case PassedOver::kDanglingLink:
       m_leftOut.push_back({path, LeftOutReason::kDanglingLink});
       break;
@@ -112,6 +139,7 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
     case PassedOver::kSpecialFile: ++m_passedOver.nSpecialFiles; break;
     case PassedOver::kFolderNotEntered: ++m_passedOver.nFoldersNotEntered; break;
     case PassedOver::kEmptyFolder: ++m_passedOver.nEmptyFolders; break;
+    case PassedOver::kOtherFileSystem: ++m_passedOver.nOtherFileSystems; break;
     case PassedOver::kUnreadableFolder:
       m_leftOut.push_back({path, LeftOutReason::kFolderNotReadable});
       break;
@@ -120,8 +148,7 @@ bool CBackupPlan::OnPassedOver(const std::u16string& path, PassedOver why) {
 }
 
 bool CBackupPlan::OnFolder(const std::u16string&, const std::u16string& relative) {
-  const std::u16string folder = relative.substr(0, relative.size() - 1);
-  if (!m_exclude || !m_exclude(folder)) m_subFolders.push_back(folder);
+  m_subFolders.push_back(relative.substr(0, relative.size() - 1));
   return true;
 }
 

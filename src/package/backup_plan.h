@@ -43,6 +43,16 @@ struct PassedOverCounts {
   std::uint64_t nSpecialFiles = 0;  // pipes, sockets, devices
   std::uint64_t nFoldersNotEntered = 0;
   std::uint64_t nEmptyFolders = 0;
+  std::uint64_t nOtherFileSystems = 0;  // folders kept empty: on another device
+};
+
+// A file the plan never holds, known by its device and number (FileStatus's)
+// and, for a status that tells no number (Windows by path), by its full path.
+struct KeptOutFile {
+  std::uint64_t nDevice = 0;
+  std::uint64_t nFileIndex = 0;
+  std::u16string strFullPath;
+  std::u16string strToldAs;  // the path GetFilesKeptOut names it by; empty: the walk's
 };
 
 struct PlannedFile {
@@ -54,7 +64,8 @@ struct PlannedFile {
 class CBackupPlan final : private CFolderWalk {
  public:
   // Relative paths (folder + name, backslashes) for which this is true are
-  // left out silently, as if they did not exist.
+  // left out silently, as if they did not exist, whatever they are: a
+  // folder is not entered, and nothing the package cannot hold is counted.
   using Exclusion = std::function<bool(const std::u16string& relativePath)>;
   // Told after each planned file: the files and their bytes so far.
   using Found = std::function<void(std::uint64_t files, std::uint64_t bytes)>;
@@ -65,6 +76,13 @@ class CBackupPlan final : private CFolderWalk {
   // planned as what it leads to, a folder it leads to is entered.
   bool Make(const std::u16string& folder, bool bRecurse, Exclusion exclude = {}, Found found = {},
             platform::LinkRule links = platform::LinkRule::kNeverFollow);
+
+  // Called before Make: these files (an archive being written, the one it
+  // replaces) are never planned, whatever their names in the walk;
+  // GetFilesKeptOut names those met.
+  void KeepOut(std::vector<KeptOutFile> files) { m_keptOut = std::move(files); }
+  // Called before Make: no sub-folder on another device is entered.
+  void KeepToOneFileSystem() { CFolderWalk::KeepToOneFileSystem(); }
 
   // Takes these files (full paths, as PathOf gives them) out of the plan.
   void LeaveOut(const std::vector<std::u16string>& paths);
@@ -77,6 +95,8 @@ class CBackupPlan final : private CFolderWalk {
   const std::vector<std::u16string>& GetSubFolders() const { return m_subFolders; }
   const std::vector<LeftOutFile>& GetLeftOut() const { return m_leftOut; }
   const PassedOverCounts& GetPassedOver() const { return m_passedOver; }
+  // Files kept out that the walk met, by their paths (or as told), in walk order.
+  const std::vector<std::u16string>& GetFilesKeptOut() const { return m_filesKeptOut; }
   // The sizes of the planned files as the plan saw them, summed.
   std::uint64_t GetPlannedBytes() const { return m_nPlannedBytes; }
   // The folder's full path (ending with a separator) and its relative form.
@@ -98,6 +118,10 @@ class CBackupPlan final : private CFolderWalk {
     std::u16string strRelative;
   };
 
+  bool Skips(const std::u16string& relative, const std::u16string& name) const override;
+  // Whether the file at `path`, whose status is `status`, is one kept out
+  // (it is named then).
+  bool IsKeptOut(const std::u16string& path, const platform::FileStatus& status);
   bool OnFile(const std::u16string& folder, const std::u16string& relative,
               const platform::FolderItem& item) override;
   void Plan(std::uint32_t folder, const std::u16string& name);
@@ -106,6 +130,8 @@ class CBackupPlan final : private CFolderWalk {
   std::uint32_t FolderIndex(const std::u16string& folder, const std::u16string& relative);
 
   Exclusion m_exclude;
+  std::vector<KeptOutFile> m_keptOut;
+  std::vector<std::u16string> m_filesKeptOut;
   Found m_found;
   std::u16string m_strBase;
   platform::LinkRule m_links = platform::LinkRule::kNeverFollow;

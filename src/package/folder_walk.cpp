@@ -35,6 +35,8 @@ bool CFolderWalk::Walk(const std::u16string& folder, const std::u16string& base,
     path = platform::WithSeparator(path);
     platform::CFolderSearch search;
     if (!search.Start(path)) return true;  // walked as empty
+    std::uint64_t index = 0;
+    m_bTopDeviceKnown = search.GetFolderIdentity(m_nTopDevice, index);
     return WalkListing(search, path, base, bRecurse);
   } catch (...) {  // no memory for a path
     return false;
@@ -47,7 +49,9 @@ bool CFolderWalk::Visit(platform::CFolderSearch& search, const std::u16string& p
                         const std::u16string& base, const std::u16string& relative,
                         const platform::FolderItem& item, bool bRecurse) {
   using platform::LinkLeadsTo;
-  const std::u16string full = path + (item.bRepresentable ? item.strName : item.strShownName);
+  const std::u16string& name = item.bRepresentable ? item.strName : item.strShownName;
+  if (Skips(relative, name)) return true;
+  const std::u16string full = path + name;
   if (item.bIsLink) {
     if (m_links == platform::LinkRule::kNeverFollow) return OnPassedOver(full, PassedOver::kLink);
     if (item.leadsTo == LinkLeadsTo::kSpecial) return OnPassedOver(full, PassedOver::kSpecialFile);
@@ -73,7 +77,18 @@ bool CFolderWalk::EnterFolder(platform::CFolderSearch& parent, const std::u16str
   if (!search.StartBeneath(parent, name, m_links)) {
     return OnPassedOver(path, PassedOver::kUnreadableFolder);
   }
+  if (!IsOnWalkedFileSystem(search)) {
+    const std::u16string relative = path.starts_with(base) ? path.substr(base.size()) : path;
+    return OnFolder(path, relative) && OnPassedOver(path, PassedOver::kOtherFileSystem);
+  }
   return WalkListing(search, path, base, bRecurse);
+}
+
+bool CFolderWalk::IsOnWalkedFileSystem(const platform::CFolderSearch& search) const {
+  if (!m_bOneFileSystem || !m_bTopDeviceKnown) return true;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  return !search.GetFolderIdentity(device, index) || device == m_nTopDevice;
 }
 
 bool CFolderWalk::WalkListing(platform::CFolderSearch& search, const std::u16string& path,

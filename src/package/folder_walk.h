@@ -26,6 +26,7 @@ enum class PassedOver {
   kFolderNotEntered,     // a sub-folder of a walk without recursion
   kUnreadableFolder,     // a sub-folder that cannot be listed
   kEmptyFolder,          // a folder that lists nothing: a package holds files only
+  kOtherFileSystem,      // a sub-folder on another device, where the walk keeps to one
 };
 
 class CFolderWalk {
@@ -40,11 +41,23 @@ class CFolderWalk {
   bool Walk(const std::u16string& folder, const std::u16string& base, bool bRecurse,
             platform::LinkRule links = platform::LinkRule::kNeverFollow);
 
+  // From now on the walk enters no sub-folder on another device than the
+  // walked folder's (tar's --one-file-system): such a folder is handed to
+  // OnFolder, as an empty one, then passed over as kOtherFileSystem.
+  void KeepToOneFileSystem() { m_bOneFileSystem = true; }
+
   // The path with a separator at its end, '/' turned into '\': the form
   // every folder of the walk has.
   static std::u16string FolderForm(const std::u16string& folder);
 
  protected:
+  // Whether the item `name` (an unrepresentable one as far as it can be
+  // shown) in the folder `relative` (below the base, with a final
+  // separator, empty at the top) is passed over silently, whatever it is:
+  // no hook hears of it, and a folder is not entered.
+  virtual bool Skips(const std::u16string& /*relative*/, const std::u16string& /*name*/) const {
+    return false;
+  }
   // A file listed as `item` in `folder` (where links are followed, a link
   // to a file too), whose relative folder is `relative`. False stops the
   // walk.
@@ -69,7 +82,14 @@ class CFolderWalk {
   bool EnterFolder(platform::CFolderSearch& parent, const std::u16string& full,
                    const std::u16string& name, const std::u16string& base, bool bRecurse);
 
+  // Whether `search` (a sub-folder just opened) lies on the walked
+  // folder's device, where the walk keeps to it.
+  bool IsOnWalkedFileSystem(const platform::CFolderSearch& search) const;
+
   platform::LinkRule m_links = platform::LinkRule::kNeverFollow;
+  bool m_bOneFileSystem = false;
+  bool m_bTopDeviceKnown = false;
+  std::uint64_t m_nTopDevice = 0;
   // Following links: the folders being walked, to tell a loop.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> m_open;
 };

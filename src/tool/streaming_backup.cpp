@@ -1,5 +1,7 @@
 #include "tool/streaming_backup.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/parallel_compressor.h"
@@ -56,6 +58,36 @@ PlanStoreReport Compress(const CBackupPlan& plan, platform::CReplacingFile& arch
   return report;
 }
 
+// The archive's temporary file beside its name, or null with the reason
+// in `outcome`.
+std::unique_ptr<platform::CReplacingFile> CreateArchive(const std::u16string& path,
+                                                        const StreamingBackupOptions& options,
+                                                        BackupOutcome& outcome) {
+  auto archive = std::make_unique<platform::CReplacingFile>();
+  archive->DropWhenAbandoned();  // nothing half written under the name
+  if (!options.bReplace && !options.bDryRun) archive->PlaceOnlyWhereFree();
+  if (!archive->Create(path, platform::ShareMode::kNone)) {
+    outcome.status = BackupStatus::kArchiveNotCreated;
+    outcome.reason = Reason::System(archive->LastOpenError());
+    return nullptr;
+  }
+  return archive;
+}
+
+// Neither the archive being written nor the one it replaces goes into it,
+// whatever their names in the walk (tar: "file is the archive").
+std::vector<KeptOutFile> ArchivesAt(const std::u16string& path, platform::CReplacingFile& archive) {
+  // Each status fresh: one by path may fill no number at all (Windows).
+  platform::FileStatus written;
+  if (!archive.GetFile().GetStatus(written)) written = {};
+  platform::FileStatus previous;
+  if (!platform::GetFileStatus(path, previous)) previous = {};
+  // The temporary name means nothing to anyone: told by the archive's own.
+  return {{written.nDevice, written.nFileIndex,
+           platform::FullPathOf(archive.GetFile().GetFilePath()), path},
+          {previous.nDevice, previous.nFileIndex, platform::FullPathOf(path), u""}};
+}
+
 BackupOutcome PlanOutcome(const CBackupPlan& plan) {
   BackupOutcome outcome;
   outcome.leftOut = plan.GetLeftOut();
@@ -63,6 +95,15 @@ BackupOutcome PlanOutcome(const CBackupPlan& plan) {
   outcome.bTreeKept = platform::HasTreeNodes();
   outcome.nFiles = plan.GetFiles().size();
   outcome.nBytes = plan.GetPlannedBytes();
+  // The archive met twice (written and replaced, both inside the folder)
+  // is told once.
+  for (const std::u16string& path : plan.GetFilesKeptOut()) {
+    const std::u16string full = platform::FullPathOf(path);
+    const bool bTold =
+        std::any_of(outcome.archivesMet.begin(), outcome.archivesMet.end(),
+                    [&](const std::u16string& told) { return platform::FullPathOf(told) == full; });
+    if (!bTold) outcome.archivesMet.push_back(path);
+  }
   return outcome;
 }
 
@@ -70,7 +111,15 @@ BackupOutcome PlanOutcome(const CBackupPlan& plan) {
 
 BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string& archivePath,
                               const StreamingBackupOptions& options, IBackupEvents& events) {
+  // Opened before the walk: a TARGET that cannot be created fails at once.
+  // A dry run only tries, and drops the file again.
+  BackupOutcome failed;
+  std::unique_ptr<platform::CReplacingFile> archive = CreateArchive(archivePath, options, failed);
+  if (!archive) return failed;
   CBackupPlan plan;
+  plan.KeepOut(ArchivesAt(archivePath, *archive));
+  if (options.bOneFileSystem) plan.KeepToOneFileSystem();
+  if (options.bDryRun) archive.reset();
   const auto found = [&events](std::uint64_t files, std::uint64_t bytes) {
     events.Collecting(files, bytes);
   };
@@ -90,21 +139,16 @@ BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string
   }
   constexpr int kPasses = 2;
   for (int pass = 1; pass <= kPasses; ++pass) {
-    platform::CReplacingFile archive;
-    archive.DropWhenAbandoned();  // nothing half written under the name
-    if (!options.bReplace) archive.PlaceOnlyWhereFree();
-    if (!archive.Create(archivePath, platform::ShareMode::kNone)) {
-      outcome.status = BackupStatus::kArchiveNotCreated;
-      outcome.reason = Reason::System(archive.LastOpenError());
-      return outcome;
-    }
+    // The second pass writes a new file; the walk is behind it, so the plan
+    // cannot hold it.
+    if (!archive && !(archive = CreateArchive(archivePath, options, outcome))) return outcome;
     try {
-      std::vector<ChangedFile> changed = Compress(plan, archive, options.nThreads, events).changed;
+      std::vector<ChangedFile> changed = Compress(plan, *archive, options.nThreads, events).changed;
       if (changed.empty()) {
-        archive.Commit();
+        archive->Commit();
         return outcome;
       }
-      archive.Abandon();
+      archive.reset();  // abandoned: dropped
       std::vector<std::u16string> paths;
       for (const ChangedFile& file : changed) paths.push_back(file.strPath);
       outcome.changed.insert(outcome.changed.end(), changed.begin(), changed.end());
@@ -117,7 +161,7 @@ BackupOutcome BackUpStreaming(const std::u16string& folder, const std::u16string
       outcome.nBytes = plan.GetPlannedBytes();
       events.Planned(outcome.nFiles, outcome.nBytes);
     } catch (const std::exception& failure) {
-      archive.Abandon();
+      archive.reset();
       const bool bWriting = dynamic_cast<const platform::CFileException*>(&failure) != nullptr;
       outcome.status =
           bWriting ? BackupStatus::kArchiveNotWritten : BackupStatus::kCompressionFailed;

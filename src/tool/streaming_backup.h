@@ -1,4 +1,6 @@
-// The tool's backup: the folder walked into a plan, every planned file
+// The tool's backup: the archive's temporary file opened first (so a
+// TARGET that cannot be created fails before the walk), the folder walked
+// into a plan, every planned file
 // streamed as a package record straight into the parallel compressor, the
 // archive put in place only when complete. No record ever holds bytes its
 // file did not hold: a file that is replaced or changes while it is read
@@ -41,6 +43,7 @@ struct StreamingBackupOptions {
   bool bReplace = true;
   // kFollow: what links lead to is stored, as tar -h does.
   platform::LinkRule links = platform::LinkRule::kNeverFollow;
+  bool bOneFileSystem = false;  // no sub-folder on another device entered
   CBackupPlan::Exclusion exclude;
 };
 
@@ -48,7 +51,7 @@ enum class BackupStatus {
   kWritten,            // the archive is in place (see the files left out)
   kPlanned,            // a dry run: nothing written
   kNotWalked,          // the folder cannot be walked
-  kArchiveNotCreated,  // `reason`
+  kArchiveNotCreated,  // `reason`; before the walk (a dry run too, which creates nothing)
   kArchiveNotWritten,  // `reason`: the archive's writes failed
   kCompressionFailed,  // `reason`: the engine or the memory
   kChangedTwice,       // files changed while read, and again once the backup ran without them
@@ -63,6 +66,9 @@ struct BackupOutcome {
   // the backup once more without them (every pass's, in order).
   std::vector<ChangedFile> changed;
   std::vector<std::u16string> planned;  // a dry run: each file's path below the folder
+  // The archive being written and the one at its name, met by the walk
+  // (by their full paths) and never stored in it.
+  std::vector<std::u16string> archivesMet;
   // The archive keeps an account of the tree after its package (links,
   // folders, modes, owners, exact times): where the platform has them.
   bool bTreeKept = false;

@@ -66,12 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"strip_components_not_a_count", "true", "restore --strip-components x t.pak.bz2 r", "vorpa: invalid count of levels 'x' for --strip-components\nTry 'vorpa --help'.\n"},
         MessageCase{"wildcards_without_members", "true", "verify --wildcards t.pak.bz2", "vorpa: option '--wildcards' does not apply to verify (it is for restore and list)\nTry 'vorpa --help'.\n"},
         MessageCase{"backup_below_a_missing_folder", "true", "backup tree nodir/z", "vorpa: nodir/z.pak.bz2: cannot be created: No such file or directory\n"},
+        // The target is tried before the walk: the name the walk would meet is never named.
+        MessageCase{"backup_target_tried_before_the_walk", "printf x > 'tree/back\\slash.txt'", "backup tree nodir/z", "vorpa: nodir/z.pak.bz2: cannot be created: No such file or directory\n"},
         MessageCase{"restore_below_a_missing_folder", "VORPA -q backup tree t", "restore t.pak.bz2 gone/r", "vorpa: gone/r: cannot be created: No such file or directory\n"},
         MessageCase{"restore_of_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r nothere", "vorpa: nothere: not found in the archive\n"},
         // A name the package cannot hold, as it is; the failure it causes, in its own words.
         MessageCase{"name_with_a_backslash", "printf x > 'tree/back\\slash.txt'", "backup tree x", "vorpa: tree/back\\slash.txt: name not representable in a package (not UTF-8, or holding a backslash)\nvorpa: tree: the backup is incomplete: 1 file left out (--ignore-failed-read accepts that)\n"},
         // Words that say what happened.
         MessageCase{"no_recursion", "true", "backup --no-recursion tree x", "vorpa: tree: 1 sub-folder left out, as --no-recursion asks\n"},
+        MessageCase{"backup_to_an_empty_operand", "true", "backup tree ''", "vorpa: the TARGET operand is empty: vorpa backup FOLDER TARGET\nTry 'vorpa --help'.\n"},
+        // The archive is never stored in itself, as tar's "file is the archive; not dumped"; once for the one written and the one it replaces.
+        MessageCase{"backup_into_its_own_folder", "true", "backup tree tree/t", "vorpa: tree/t.pak.bz2: file is the archive; not stored\n"},
+        MessageCase{"backup_replacing_the_archive_in_its_folder", "VORPA -q backup tree tree/t", "backup -f tree tree/t", "vorpa: tree/t.pak.bz2: file is the archive; not stored\n"},
+        MessageCase{"backup_meets_the_archive_under_another_name", "VORPA -q backup tree t && ln t.pak.bz2 tree/sub/copy", "backup -f tree t", "vorpa: tree/sub/copy: file is the archive; not stored\n"},
+        // What a pattern matches is gone, also what the package could not hold.
+        MessageCase{"exclude_takes_what_the_package_cannot_hold", "mkfifo tree/pipe && mkdir tree/skip && printf x > \"tree/skip/$(printf 'bad\\377')\" && printf x > \"tree/$(printf 'odd\\377')\"", "backup --exclude pipe --exclude skip --exclude 'odd*' tree x", ""},
+        MessageCase{"without_exclude_what_the_package_cannot_hold_is_told", "mkfifo tree/pipe && mkdir tree/skip && printf x > \"tree/skip/$(printf 'bad\\377')\"", "backup tree x", "vorpa: tree/skip/bad\xEF\xBF\xBD: name not representable in a package (not UTF-8, or holding a backslash)\nvorpa: tree: not stored, as the package format cannot hold them: 1 pipe, socket or device\nvorpa: tree: the backup is incomplete: 1 file left out (--ignore-failed-read accepts that)\n"},
         MessageCase{"restore_into_an_empty_operand", "VORPA -q backup tree t", "restore t.pak.bz2 ''", "vorpa: the FOLDER operand is empty: vorpa restore ARCHIVE FOLDER [MEMBER...]\nTry 'vorpa --help'.\n"},
         MessageCase{"option_of_three_other_commands", "true", "restore -f t.pak.bz2 r", "vorpa: option '-f' does not apply to restore (it is for compress, uncompress and backup)\nTry 'vorpa --help'.\n"},
         MessageCase{"unknown_long_option", "true", "--frobnicate backup tree x", "vorpa: unknown option '--frobnicate'\nTry 'vorpa --help'.\n"},

@@ -258,6 +258,54 @@ TEST_F(PackageCommandsTest, ExitStatusIsTwoForAFailureOr64ForUsage) {
   }
 }
 
+// --one-file-system as a person runs it: what lies on another device (here
+// /dev/shm, reached by a link that -L follows) is not stored, and the
+// backup says how many folders it did not enter.
+TEST_F(PackageCommandsTest, OneFileSystemEntersNoFolderOnAnotherDevice) {
+  struct stat tree {
+  }, shm{};
+  if (::stat(Native("tree").c_str(), &tree) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      tree.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no /dev/shm on a device of its own";
+  }
+  char elsewhere[] = "/dev/shm/vorpa-tool.XXXXXX";
+  ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+  WriteBytes(fs::path(elsewhere) / "far.txt", "far");
+  fs::create_directory_symlink(elsewhere, Native("tree/linked"));
+  const int status = Tool("backup -L --one-file-system tree x");
+  const std::string told = m_strErr;
+  const int entered = Tool("backup -L tree y");
+  fs::remove_all(elsewhere);
+  ASSERT_EQ(status, 0) << told;
+  EXPECT_EQ(told,
+            "vorpa: tree: 1 folder on another file system not entered, as --one-file-system "
+            "asks\n");
+  ASSERT_EQ(entered, 0) << m_strErr;
+  ASSERT_EQ(Tool("list x.pak.bz2"), 0);
+  EXPECT_EQ(m_strOut.find("far.txt"), std::string::npos) << m_strOut;
+  ASSERT_EQ(Tool("list y.pak.bz2"), 0);
+  EXPECT_NE(m_strOut.find("linked/far.txt"), std::string::npos) << "without it, entered";
+}
+
+// A real mount point (where the test may mount) is kept as an empty folder,
+// as tar --one-file-system keeps it.
+TEST_F(PackageCommandsTest, OneFileSystemKeepsAMountPointAsAnEmptyFolder) {
+  fs::create_directories(Native("tree/mnt"));
+  if (Shell("mount -t tmpfs vorpa-test " + Q("tree/mnt") + " 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  WriteBytes(Native("tree/mnt/far.txt"), "far");
+  const int status = Tool("backup --one-file-system tree x");
+  const std::string told = m_strErr;
+  EXPECT_EQ(Shell("umount " + Q("tree/mnt")), 0);
+  ASSERT_EQ(status, 0) << told;
+  EXPECT_NE(told.find("1 folder on another file system not entered"), std::string::npos) << told;
+  ASSERT_EQ(Tool("restore x.pak.bz2 r"), 0) << m_strErr;
+  ASSERT_TRUE(fs::is_directory(Native("r/mnt")));
+  EXPECT_TRUE(fs::is_empty(Native("r/mnt")));
+  EXPECT_EQ(ReadBytes(Native("r/notes.txt")), "hallo\n");
+}
+
 // The tool's decisions about what exists already, what a name means and
 // what is selected, each case on its own scratch folder with the tree.
 struct DecisionCase {
@@ -321,7 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"backup_into_a_folder_ending_in_a_separator", "mkdir backups", "backup tree backups/", 0, {}, {"backups/.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
         DecisionCase{"backup_into_an_existing_folder", "mkdir backups", "backup tree backups", 0, {}, {"backups.pak.bz2"}, "", "test -f backups/tree.pak.bz2"},
         DecisionCase{"backup_target_with_its_ending", "true", "backup tree x.pak.bz2", 0, {}, {"x.pak.bz2.pak.bz2"}, "", "test -f x.pak.bz2"},
-        DecisionCase{"backup_to_a_blank_target", "true", "backup tree ' '", 0, {}, {".pak.bz2"}, "", "test -f tree.pak.bz2"},
+        // A blank TARGET would be the current folder, as a blank FOLDER of restore would be the drive's root.
+        DecisionCase{"backup_to_a_blank_target", "true", "backup tree ' '", 64, {}, {".pak.bz2", "tree.pak.bz2"}, "vorpa: the TARGET operand is empty: vorpa backup FOLDER TARGET"},
+        DecisionCase{"backup_to_an_empty_target", "true", "backup tree ''", 64, {}, {".pak.bz2", "tree.pak.bz2"}, "vorpa: the TARGET operand is empty"},
         DecisionCase{"backup_keeps_an_existing_archive", "echo old > x.pak.bz2", "backup tree x", 2, {{"x.pak.bz2", "old\n"}}, {}, "x.pak.bz2: exists"},
         DecisionCase{"backup_storing_nothing_warns", "mkdir empty", "backup empty e", 0, {}, {}, "empty: warning: no file to store"},
         DecisionCase{"backup_without_recursion", "true", "backup --no-recursion tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q data.bin"},
@@ -330,6 +380,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"backup_with_patterns_not_there", "true", "backup --exclude-from nosuch tree x", 2, {}, {"x.pak.bz2"}, "vorpa: nosuch: the patterns cannot be read"},
         DecisionCase{"backup_with_a_folder_for_patterns", "mkdir patterns", "backup --exclude-from patterns tree x", 2, {}, {"x.pak.bz2"}, "vorpa: patterns: the patterns cannot be read"},
         DecisionCase{"backup_excludes_a_relative_path", "true", "backup --exclude 'Unterordner ä/*.txt' tree x", 0, {}, {}, "", "VORPA list x.pak.bz2 | grep -q notes.txt && ! VORPA list x.pak.bz2 | grep -q Grüße"},
+        // The archive's name is tried before the walk, by a dry run too; none is left behind.
+        DecisionCase{"backup_target_tried_before_the_walk", "printf x > 'tree/back\\slash.txt'", "backup tree nodir/x", 2, {}, {"nodir"}, "vorpa: nodir/x.pak.bz2: cannot be created: No such file or directory", "! grep -q slash err"},
+        DecisionCase{"dry_run_tries_the_target", "true", "backup --dry-run tree nodir/x", 2, {}, {"nodir"}, "vorpa: nodir/x.pak.bz2: cannot be created", "test ! -s out"},
+        DecisionCase{"dry_run_leaves_nothing_beside_the_target", "mkdir backups", "backup --dry-run tree backups/x", 0, {}, {}, "", "test -z \"$(ls -A backups)\""},
+        // Never the archive in itself, by the file and not its name: the one written, the one replaced, a second name of it.
+        DecisionCase{"backup_into_its_own_folder", "true", "backup tree tree/t", 0, {}, {}, "tree/t.pak.bz2: file is the archive; not stored", "VORPA list tree/t.pak.bz2 | tail -1 | grep -qx '4 files, 300014 bytes'"},
+        DecisionCase{"backup_replacing_the_archive_in_its_folder", "VORPA -q backup tree tree/t && ln tree/t.pak.bz2 'tree/Unterordner ä/copy'", "backup -f tree tree/t", 0, {}, {}, "tree/Unterordner ä/copy: file is the archive", "VORPA list tree/t.pak.bz2 | tail -1 | grep -qx '4 files, 300014 bytes' && test $(ls -A tree | wc -l) = 3"},
+        DecisionCase{"dry_run_plans_no_archive_in_the_folder", "VORPA -q backup tree tree/t", "backup --dry-run tree tree/t", 0, {}, {}, "tree/t.pak.bz2: file is the archive", "! grep -q t.pak.bz2 out && test $(wc -l < out) = 4"},
+        // --exclude takes what the package cannot hold too: nothing counted, nothing failed, nothing in the account of the tree.
+        DecisionCase{"backup_excludes_what_the_package_cannot_hold", "mkfifo tree/pipe && mkdir tree/hollow && printf x > \"tree/$(printf 'odd\\377')\"", "backup --exclude pipe --exclude hollow --exclude 'odd*' tree x", 0, {}, {}, "", "test ! -s err && VORPA restore x.pak.bz2 r && test ! -e r/hollow && test ! -e r/pipe && test -d 'r/Unterordner ä/tiefer'"},
         DecisionCase{"dry_run_writes_nothing", "true", "backup --dry-run --exclude tiefer tree x", 0, {}, {"x.pak.bz2"}, "", "grep -qx notes.txt out && ! grep -q data.bin out"},
         DecisionCase{"restore_selected_members", "VORPA -q backup tree t", "restore t.pak.bz2 r 'Unterordner ä/tiefer/'", 0, {{"r/Unterordner ä/tiefer/empty", ""}}, {"r/notes.txt", "r/Unterordner ä/Grüße.txt"}},
         DecisionCase{"restore_a_member_not_there", "VORPA -q backup tree t", "restore t.pak.bz2 r notes.txt nothere", 2, {{"r/notes.txt", "hallo\n"}}, {}, "nothere: not found in the archive"},

@@ -44,6 +44,8 @@ cases=(
   "vbunzip2 |notes.txt.bz2|notes.txt compress"
   "vbzip2 -|--keep --stdout|--dry-run"
   "vorpa backup --no-r|--no-recursion|--no-times"
+  "vorpa backup --one|--one-file-system|--window"
+  "vorpa restore --|--keep-old-files|--one-file-system"
   "vorpa backup -|--dry-run --exclude --exclude-from --ignore-failed-read -r --threads --window|-k -l"
   "vorpa restore --k|--keep-newer-files --keep-old-files|--force"
   "vorpa list -|-l --quiet --verbose|--force"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,8 @@
 #include "package/backup_plan.h"
 #include "package/plan_store.h"
 #include "package/tar_archive.h"
+#include "platform/filesystem.h"
+#include "platform/path.h"
 #include "support/scratch_folder.h"
 
 namespace vorpa::test {
@@ -81,6 +84,93 @@ TEST_F(BackupPlanTest, NamesWhatCannotBeStoredAndPlansTheRest) {
   EXPECT_EQ(plan.GetPassedOver().nSpecialFiles, 1u);
   EXPECT_EQ(plan.GetPassedOver().nEmptyFolders, 1u) << "tree/empty";
   EXPECT_EQ(plan.GetFiles().size(), 3u) << "the storable files all planned";
+}
+
+// What a pattern matches is passed over whatever it is: nothing the
+// format cannot hold is counted or named, and an excluded folder is not
+// entered (its unrepresentable name would fail the backup otherwise).
+TEST_F(BackupPlanTest, AnExcludedPathIsNeitherCountedNorNamedWhateverItIs) {
+  MakeStorableTree();
+  fs::create_symlink(Native("nowhere"), Native("tree/dangling"));
+  ASSERT_EQ(::mkfifo(Native("tree/pipe").c_str(), 0600), 0);
+  WriteBytes(Native("tree/latin1-\xE9.txt"), "x");
+  fs::create_directories(Native("tree/skipped"));
+  WriteBytes(Native("tree/skipped/latin1-\xE9"), "x");
+  const std::vector<std::u16string> excluded = {u"dangling", u"pipe", u"empty",
+                                                u"latin1-\uFFFD.txt", u"skipped"};
+  std::vector<std::u16string> asked;
+  CBackupPlan plan;
+  ASSERT_TRUE(plan.Make(Path("tree"), true, [&](const std::u16string& relative) {
+    asked.push_back(relative);
+    return std::find(excluded.begin(), excluded.end(), relative) != excluded.end();
+  }));
+  EXPECT_TRUE(plan.GetLeftOut().empty());
+  const PassedOverCounts& counts = plan.GetPassedOver();
+  EXPECT_EQ(counts.nLinks + counts.nSpecialFiles + counts.nEmptyFolders, 0u);
+  EXPECT_TRUE(plan.GetLinks().empty());
+  EXPECT_EQ(plan.GetSubFolders(), (std::vector<std::u16string>{u"sub", u"sub\\deeper"}));
+  EXPECT_EQ(
+      std::count_if(asked.begin(), asked.end(),
+                    [](const std::u16string& path) { return path.starts_with(u"skipped\\"); }),
+      0)
+      << "the excluded folder is not entered";
+  EXPECT_EQ(plan.GetFiles().size(), 3u);
+}
+
+// The archive being written, or the one it replaces, under whatever name
+// the walk meets it: known by the file, not by its spelling.
+TEST_F(BackupPlanTest, KeepsOutAFileByWhichFileItIs) {
+  MakeStorableTree();
+  fs::create_hard_link(Native("tree/sub/mid.txt"), Native("tree/second-name"));
+  platform::FileStatus status;
+  ASSERT_TRUE(platform::GetFileStatus(Path("tree/sub/mid.txt"), status));
+  CBackupPlan plan;
+  plan.KeepOut({{status.nDevice, status.nFileIndex, u"", u""},
+                {status.nDevice + 1, status.nFileIndex + 1, u"", u"never met"}});
+  ASSERT_TRUE(plan.Make(Path("tree"), true));
+  std::vector<std::u16string> met = plan.GetFilesKeptOut();
+  std::sort(met.begin(), met.end());
+  EXPECT_EQ(met, (std::vector<std::u16string>{Tree() + u"second-name", Tree() + u"sub\\mid.txt"}));
+  EXPECT_EQ(plan.GetFiles().size(), 2u) << "top.txt and low.txt";
+  EXPECT_TRUE(plan.GetLeftOut().empty());
+
+  // Known without a number (Windows tells none by path): by its full path,
+  // and named as told.
+  CBackupPlan byPath;
+  byPath.KeepOut({{0, 0, platform::FullPathOf(Path("tree/top.txt")), u"the archive"}});
+  ASSERT_TRUE(byPath.Make(Path("tree"), true));
+  EXPECT_EQ(byPath.GetFilesKeptOut(), std::vector<std::u16string>{u"the archive"});
+  EXPECT_EQ(byPath.GetFiles().size(), 3u) << "all but top.txt";
+}
+
+// --one-file-system: a folder on another device is kept, empty, and not
+// entered. A link followed into /dev/shm stands for a mount point, which a
+// test cannot make.
+TEST_F(BackupPlanTest, KeepsToTheWalkedFoldersFileSystem) {
+  MakeStorableTree();
+  platform::FileStatus tree, shm;
+  ASSERT_TRUE(platform::GetFileStatus(Path("tree"), tree));
+  if (!platform::GetFileStatus(u"/dev/shm", shm) || shm.nDevice == tree.nDevice) {
+    GTEST_SKIP() << "no /dev/shm on a device of its own";
+  }
+  char elsewhere[] = "/dev/shm/vorpa-plan.XXXXXX";
+  ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+  WriteBytes(fs::path(elsewhere) / "far.txt", "far");
+  fs::create_directory_symlink(elsewhere, Native("tree/sub/mounted"));
+  CBackupPlan kept;
+  kept.KeepToOneFileSystem();
+  const bool bKept = kept.Make(Path("tree"), true, {}, {}, platform::LinkRule::kFollow);
+  CBackupPlan entered;
+  const bool bEntered = entered.Make(Path("tree"), true, {}, {}, platform::LinkRule::kFollow);
+  fs::remove_all(elsewhere);
+  ASSERT_TRUE(bKept && bEntered);
+  EXPECT_EQ(kept.GetPassedOver().nOtherFileSystems, 1u);
+  EXPECT_EQ(kept.GetFiles().size(), 3u);
+  const auto& folders = kept.GetSubFolders();
+  EXPECT_NE(std::find(folders.begin(), folders.end(), u"sub\\mounted"), folders.end())
+      << "the folder itself stays, empty";
+  EXPECT_EQ(entered.GetPassedOver().nOtherFileSystems, 0u);
+  EXPECT_EQ(entered.GetFiles().size(), 4u);
 }
 
 // Root reads every file whatever its mode: as root the plan runs in a child

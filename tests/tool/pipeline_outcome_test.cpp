@@ -16,6 +16,7 @@
 
 #include "package/package_bytes.h"
 #include "platform/file_faults.h"
+#include "platform/path.h"
 #include "support/os_helpers.h"
 #include "support/scratch_folder.h"
 #include "tool/streaming_backup.h"
@@ -164,8 +165,14 @@ TEST_F(PipelineOutcomeTest, ABackupThatCannotBeginSaysWhyAndWritesNothing) {
   EXPECT_EQ(noFolder.status, BackupStatus::kArchiveNotCreated);
   EXPECT_EQ(noFolder.reason.kind, tool::Reason::Kind::kSystem);
   EXPECT_EQ(noFolder.reason.nOsError, ENOENT);
-
+  EXPECT_EQ(events.strOrder, "") << "the archive is created before the folder is walked";
   options.bDryRun = true;
+  EXPECT_EQ(
+      tool::BackUpStreaming(Path("tree"), Path("missing/day.pak.bz2"), options, events).status,
+      BackupStatus::kArchiveNotCreated)
+      << "a dry run tries the name all the same";
+  EXPECT_EQ(events.strOrder, "");
+
   const tool::BackupOutcome dry =
       tool::BackUpStreaming(Path("tree"), Path("day.pak.bz2"), options, events);
   EXPECT_EQ(dry.status, BackupStatus::kPlanned);
@@ -173,6 +180,35 @@ TEST_F(PipelineOutcomeTest, ABackupThatCannotBeginSaysWhyAndWritesNothing) {
   std::sort(planned.begin(), planned.end());
   EXPECT_EQ(planned, (std::vector<std::u16string>{u"a.txt", u"sub\\b.txt"}));
   EXPECT_FALSE(fs::exists(Native("day.pak.bz2")));
+}
+
+// The archive being written inside the folder, and the one it replaces
+// (also under a second name), are never stored; each met is told once,
+// and the rest is stored as usual.
+TEST_F(PipelineOutcomeTest, TheArchiveIsNeverStoredInItself) {
+  MakeTree();
+  for (const bool bPrevious : {false, true}) {
+    SCOPED_TRACE(bPrevious ? "replacing" : "new");
+    CBackupRecorder events;
+    const tool::BackupOutcome outcome = tool::BackUpStreaming(
+        Path("tree"), Path("tree/sub/day.pak.bz2"), tool::StreamingBackupOptions{}, events);
+    ASSERT_EQ(outcome.status, BackupStatus::kWritten);
+    std::vector<std::u16string> met;
+    for (const auto& path : outcome.archivesMet) met.push_back(platform::FullPathOf(path));
+    std::sort(met.begin(), met.end());
+    std::vector<std::u16string> expected = {platform::FullPathOf(Path("tree/sub/day.pak.bz2"))};
+    if (bPrevious)
+      expected.insert(expected.begin(), platform::FullPathOf(Path("tree/second-name")));
+    EXPECT_EQ(met, expected);
+    EXPECT_TRUE(outcome.IsWhole());
+    EXPECT_EQ(outcome.nFiles, 2u);
+    EXPECT_EQ(events.stored_.size(), 2u);
+    if (!bPrevious)
+      fs::create_hard_link(Native("tree/sub/day.pak.bz2"), Native("tree/second-name"));
+  }
+  std::vector<std::string> names = Listing("tree/sub");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "day.pak.bz2"})) << "no temporary file left";
 }
 
 // Every write, flush, close and rename of a backup in turn fails: the

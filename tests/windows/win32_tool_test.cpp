@@ -119,6 +119,19 @@ TEST_F(ToolOnWindowsTest, NoCommandLeavesAnythingInTheTemporaryFolder) {
   }
 }
 
+// The archive written inside the folder keeps readers out, and Windows
+// tells no file number by path: it is known by its full path, in any case,
+// and so is the one it replaces.
+TEST_F(ToolOnWindowsTest, TheArchiveIsNeverStoredInItself) {
+  for (const wchar_t* command : {L"backup tree tree\\day", L"backup -f TREE tree\\DAY"}) {
+    const ToolRun run = Run(command);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("file is the archive; not stored"), std::string::npos) << run.output;
+    const ToolRun listing = Run(L"list tree\\day.pak.bz2");
+    EXPECT_NE(listing.output.find("2 files, 200005 bytes"), std::string::npos) << listing.output;
+  }
+}
+
 TEST_F(ToolOnWindowsTest, ARestoreWritesTheFirstOfTwoEntriesThatDifferOnlyInCase) {
   WriteArchive("twins", {FileRecord(u"A.txt", "first"), FileRecord(u"x", "first x", u"Sub\\"),
                          FileRecord(u"a.txt", "later"), FileRecord(u"x", "later x", u"sub\\")});
