@@ -36,7 +36,11 @@ class PackageCommandsTest : public ScratchTest {
   void Touch(const std::string& name, const std::string& utc) {
     ASSERT_EQ(Shell("touch -d '" + utc + " UTC' " + Q(name)), 0);
   }
-  std::string Q(const std::string& name) const { return "'" + Native(name).string() + "'"; }
+  std::string Q(const std::string& name) const {
+    std::string quoted(1, '\'');
+    quoted += Native(name).string();
+    return quoted += '\'';
+  }
 
   // Runs the tool without a display, with the scratch folder's tmp as the
   // temporary folder; stdout is kept, stderr goes to "err".
