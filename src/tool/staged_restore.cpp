@@ -26,6 +26,16 @@ constexpr unsigned kAttributeWorkers = 8;
 
 bool IsSeparator(char16_t unit) { return unit == platform::kSeparator || unit == u'/'; }
 
+// FNV-1a over the path's units: two of a million paths share a hash by
+// chance in about one restore of thirty million.
+std::uint64_t HashOf(std::u16string_view path) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char16_t unit : path) {
+    hash = (hash ^ unit) * 1099511628211ULL;
+  }
+  return hash;
+}
+
 }  // namespace
 
 CStagedRestore::CStagedRestore(const std::u16string& target, const StreamingRestoreOptions& options,
@@ -253,7 +263,7 @@ void CStagedRestore::PlaceStagedFiles(std::uint64_t count) {
     }
     m_events.Placed(path, staged.fate, bPlaced && staged.fate == EntryFate::kWrite);
     if (bPlaced) {
-      if (staged.fate == EntryFate::kWrite) m_placedFiles.insert(staged.strRelative);
+      if (staged.fate == EntryFate::kWrite) m_placedFiles.push_back(HashOf(staged.strRelative));
       m_outcome.bTargetChanged = true;
       ++m_outcome.nWritten;
       m_outcome.nBytes += staged.nSize;
@@ -262,10 +272,11 @@ void CStagedRestore::PlaceStagedFiles(std::uint64_t count) {
     const std::uint64_t placed = count - m_staged.size();
     m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, placed, count);
   }
+  std::ranges::sort(m_placedFiles);
 }
 
 bool CStagedRestore::WasPlaced(const std::u16string& relative) const {
-  if (m_placedFiles.contains(relative)) return true;
+  if (std::ranges::binary_search(m_placedFiles, HashOf(relative))) return true;
   if (m_placedRoots.empty() || m_failedInRoots.contains(relative)) return false;
   for (std::size_t end = 0; end < relative.size(); ++end) {
     if (IsSeparator(relative[end]) &&

@@ -105,7 +105,10 @@ class CStagedRestore {
   CRestoreSelection m_selection;
   CPlacedPaths m_placed;
   bool m_bIgnoresCase;
-  std::unordered_set<std::u16string> m_placedFiles;  // relative, staged files that took their name
+  // Staged files that took their name, by a 64-bit hash of their relative
+  // path (sorted once placed): 8 bytes a file, where a restore over a tree
+  // of millions of files would hold each path again.
+  std::vector<std::uint64_t> m_placedFiles;
   std::deque<Staged> m_staged;
   // Each folder met, as the target's file system compares names, and where
   // its entries are written.
