@@ -141,8 +141,7 @@ bool CStagedRestore::Stage(const EntryRecord& head, CPackageReader& reader) {
   if (!folder->pRoot && m_options.choice.bLeaveImages &&
       IsImageAlreadyThere(head.strName, head.strFolder, head.nSize, m_strTarget)) {
     const auto size = static_cast<std::uint64_t>(head.nSize > 0 ? head.nSize : 0);
-    m_staged.push_back({relative, {}, size, EntryFate::kKeptImage});
-    return true;
+    return Keep({relative, {}, size, EntryFate::kKeptImage});
   }
   return Write(head, reader, folder->strFolder, *placed, folder->pRoot);
 }
@@ -193,10 +192,7 @@ bool CStagedRestore::Write(const EntryRecord& head, CPackageReader& reader,
     m_outcome.reason = ReasonOf(failure);
     return false;
   }
-  if (!pRoot) {
-    m_staged.push_back({relative, std::move(staged), size});
-    return true;
-  }
+  if (!pRoot) return Keep({relative, std::move(staged), size});
   // A later entry of the same path replaced it in the staged folder.
   m_failedInRoots.erase(relative);
   ++pRoot->nFiles;
@@ -205,11 +201,24 @@ bool CStagedRestore::Write(const EntryRecord& head, CPackageReader& reader,
   return true;
 }
 
+bool CStagedRestore::Keep(Staged staged) {
+  try {
+    m_staged.Push(staged);
+    return true;
+  } catch (const platform::CFileException& failure) {
+    platform::CReplacingFile::DropStaged(m_folders, staged.strRelative, staged.file);
+    m_outcome.failed.push_back({PathOf(staged.strRelative), Cause::kNotWritten, failure.OsError()});
+    m_outcome.status = RestoreStatus::kNotStaged;
+    m_outcome.reason = ReasonOf(failure);
+    return false;
+  }
+}
+
 void CStagedRestore::Place() {
   m_bDone = true;
   // The staged files' bytes on disk before any takes its name; the names
   // after, with the second flush.
-  if ((!m_staged.empty() || !m_roots.empty()) && !platform::FlushFileSystemOf(m_strTarget)) {
+  if ((!m_staged.IsEmpty() || !m_roots.empty()) && !platform::FlushFileSystemOf(m_strTarget)) {
     m_outcome.status = RestoreStatus::kNotFlushed;
     m_bDone = false;
     Discard();
@@ -218,7 +227,7 @@ void CStagedRestore::Place() {
   for (const std::u16string& member : m_selection.Unmatched()) {
     m_outcome.failed.push_back({member, Cause::kNotInArchive});
   }
-  std::uint64_t count = m_staged.size();
+  std::uint64_t count = m_staged.Size();
   for (const StagedRoot& root : m_roots) count += root.nFiles;
   PlaceRoots(count);
   PlaceStagedFiles(count);
@@ -248,8 +257,8 @@ void CStagedRestore::PlaceRoots(std::uint64_t count) {
 }
 
 void CStagedRestore::PlaceStagedFiles(std::uint64_t count) {
-  while (!m_staged.empty()) {
-    Staged& staged = m_staged.front();
+  std::uint64_t placed = count - m_staged.Size();  // the roots' files
+  m_staged.Drain([&](Staged& staged) {
     const std::u16string path = PathOf(staged.strRelative);
     bool bPlaced = true;
     try {
@@ -268,10 +277,8 @@ void CStagedRestore::PlaceStagedFiles(std::uint64_t count) {
       ++m_outcome.nWritten;
       m_outcome.nBytes += staged.nSize;
     }
-    m_staged.pop_front();
-    const std::uint64_t placed = count - m_staged.size();
-    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, placed, count);
-  }
+    m_events.Writing(path, m_outcome.nWritten, count, m_outcome.nBytes, ++placed, count);
+  });
   std::ranges::sort(m_placedFiles);
 }
 
@@ -347,11 +354,15 @@ int CStagedRestore::ApplyNode(CTreeRestorer& restorer, const NodeRecord& record)
 }
 
 void CStagedRestore::Discard() noexcept {
-  if (m_bDone && m_staged.empty() && m_roots.empty()) return;
-  for (const Staged& staged : m_staged) {
-    platform::CReplacingFile::DropStaged(m_folders, staged.strRelative, staged.file);
+  if (m_bDone && m_staged.IsEmpty() && m_roots.empty()) return;
+  try {
+    m_staged.Drain([this](const Staged& staged) {
+      platform::CReplacingFile::DropStaged(m_folders, staged.strRelative, staged.file);
+    });
+  } catch (...) {
+    // What the list cannot give back stays until a later restore there
+    // removes the names of a process that is gone.
   }
-  m_staged.clear();
   for (const StagedRoot& root : m_roots) platform::DropStagedFolder(root.folder);
   m_roots.clear();
   if (m_options.bTargetCreated && !m_outcome.bTargetChanged) platform::RemoveFolder(m_strTarget);

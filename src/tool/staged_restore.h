@@ -28,6 +28,7 @@
 #include "platform/replacing_file.h"
 #include "platform/staged_folder.h"
 #include "tool/restore_selection.h"
+#include "tool/staged_list.h"
 #include "tool/streaming_restore.h"
 #include "tool/tree_supplement.h"
 
@@ -59,12 +60,7 @@ class CStagedRestore {
   void Discard() noexcept;
 
  private:
-  struct Staged {
-    std::u16string strRelative;  // folder and name, as placed beneath the target
-    platform::StagedFile file;   // none: an image already there
-    std::uint64_t nSize;
-    EntryFate fate = EntryFate::kWrite;  // kKeptImage: counted as restored, told as left
-  };
+  using Staged = CStagedList::Entry;
 
   // A staged folder and the first missing level it stands for.
   struct StagedRoot {
@@ -87,6 +83,8 @@ class CStagedRestore {
   // Writes the entry into `folder` (its written folder); false as Stage.
   bool Write(const EntryRecord& head, CPackageReader& reader, const std::u16string& folder,
              const std::u16string& relative, StagedRoot* pRoot);
+  // Keeps a staged file on the list; false, the file dropped, as Stage.
+  bool Keep(Staged staged);
   void PlaceRoots(std::uint64_t count);
   void PlaceStagedFiles(std::uint64_t count);
   // Whether this restore put the file `relative` in place.
@@ -109,7 +107,7 @@ class CStagedRestore {
   // path (sorted once placed): 8 bytes a file, where a restore over a tree
   // of millions of files would hold each path again.
   std::vector<std::uint64_t> m_placedFiles;
-  std::deque<Staged> m_staged;
+  CStagedList m_staged;
   // Each folder met, as the target's file system compares names, and where
   // its entries are written.
   std::unordered_map<std::u16string, WrittenFolder> m_knownFolders;
