@@ -32,7 +32,9 @@ struct RangeJob {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   int level = 9;
-  std::vector<std::uint8_t> input;  // bytes start / 8 .. ceil(end / 8)
+  // Bytes start / 8 .. ceil(end / 8); only the worker reads them, and lets
+  // them go once decoded (a range waiting for its turn holds its output only).
+  std::vector<std::uint8_t> input;
   bool bDone = false;
   bool bFailed = false;  // raised (out of memory): decoded again on the driver
   Decoded decoded;
@@ -106,6 +108,7 @@ void CRangeScheduler::Submit(std::uint64_t start, std::uint64_t end) {
     } catch (...) {
       bFailed = true;
     }
+    std::vector<std::uint8_t>().swap(job->input);
     {
       std::lock_guard lock(m_mutex);
       job->decoded = decoded;
