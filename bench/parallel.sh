@@ -10,6 +10,9 @@
 #                  row "flush made a no-op" (bench/nofsync.c) shows the difference;
 #                  the row "portable" is vorpa with its block decoder's portable
 #                  CPU path forced (VORPA_DECODER_PATH=portable)
+#   test-N         vorpa test -T N       lbzip2 -t -n N
+#                  the decoder alone on the same file, nothing written: its
+#                  own peak RSS, which must not grow with the file
 # bzip2 runs once per round and step kind; it is every N's reference. Every
 # round, vorpa's .bz2 at each N is compared with bzip2's (cmp) and every
 # decompressed file with the input. Prints median seconds, peak RSS and the
@@ -17,7 +20,7 @@
 # `lbzip2 -9 -n N`'s wall time at every N (0.85x at N = 1 the stretch), -T 1
 # compression at most 0.75x bzip2 -9's; decompression at most 1.0x lbzip2's
 # at every N (0.7x at N = 1 the stretch), -T 1 decompression at most 0.6x
-# bzip2's.
+# bzip2's; the decoder alone (test) on every core at most 150 MiB peak RSS.
 # Environment: BENCH_DECOMPRESS_ONLY=1 times decompression alone (bzip2 -9
 # still makes the file once a round); BENCH_BUSY=1 keeps every core busy
 # with a spinning process of its own during the decompression steps.
@@ -98,6 +101,14 @@ decompress_run() {  # decompress_run WHO N
   rm -rf "${work:?}/$dir"
 }
 
+test_run() {  # test_run WHO N
+  local who=$1 n=$2 packed=$work/c-bzip2-1/input.dat.bz2
+  case $who in
+    vorpa) bench_measure "test-$n" vorpa "$work" "$vorpa" test -q -T "$n" "$packed" ;;
+    lbzip2) bench_measure "test-$n" lbzip2 "$work" lbzip2 -t -n "$n" "$packed" ;;
+  esac
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 0; round < rounds; round++)); do
   bench_log "round $((round + 1)) of $rounds"
@@ -116,6 +127,7 @@ for ((round = 0; round < rounds; round++)); do
   steps=("decompress_run bzip2 1" "decompress_run noflush $cores")
   for n in "${counts[@]}"; do
     for who in vorpa portable lbzip2 pbzip2; do steps+=("decompress_run $who $n"); done
+    for who in vorpa lbzip2; do steps+=("test_run $who $n"); done
   done
   spinners=()
   if [ -n "${BENCH_BUSY:-}" ]; then
@@ -182,6 +194,13 @@ for kind in ('decompress',) if decompress_only else ('compress', 'decompress'):
             print(f"  N = {n:<9} {cell(step, 'vorpa-noflush')}   (vorpa, its one flush made a no-op: "
                   f"{noflush:.3f} x lbzip2)")
     print(f"  bzip2 {'-9' if kind == 'compress' else '-d'}: {cell(kind, 'bzip2')}")
+print()
+print(f"{'test':14} {'vorpa':>18} {'lbzip2':>18}   {'/lbzip2':>8} {'RSS/lbzip2':>10}")
+for n in counts:
+    step = f"test-{n}"
+    print(f"  N = {n:<9} {cell(step, 'vorpa')} {cell(step, 'lbzip2')}   "
+          f"{median_ratio(runs, step, 'vorpa', 'lbzip2', 'wall'):8.3f} "
+          f"{median_ratio(runs, step, 'vorpa', 'lbzip2', 'rss_kib'):10.3f}")
 print("(medians of the rounds; a ratio is the median of the per-round ratios; seconds are")
 print(" wall time, CPU is user + system; MiB is the peak resident set)")
 print()
@@ -204,4 +223,6 @@ print(f"stretch: decompression N = 1 vs lbzip2     {verdict(ratios[('decompress'
 print(f"goal: decompression on all cores, flush made a no-op, vs lbzip2 {ratios[('noflush', cores)]:.3f}")
 for who, label in (('decompress', 'vorpa'), ('portable', 'portable')):
     print(f"goal: -T 1 decompression vs bzip2 ({label:8})  {verdict(ratios[(who, '1')]['bzip2'], 0.6)}")
+test_rss = median(runs, f"test-{cores}", 'vorpa', 'rss_kib') / 1024
+print(f"goal: test on all cores, peak RSS in MiB      {verdict(test_rss, 150)}")
 EOF

@@ -121,7 +121,8 @@ void CheckOneBlock(const std::uint8_t* data, std::size_t size,
     std::abort();
   }
   Digest ours;
-  ours.Add(output.bytes.get(), output.size);
+  const std::vector<std::uint8_t> bytes = output.Copy();
+  ours.Add(bytes.data(), bytes.size());
   if (decoded.bOk && !(ours == reference)) {
     std::fprintf(stderr, "block decoder wrote other bytes than libbz2\n");
     std::abort();

@@ -217,7 +217,7 @@ Outcome Ours(const BlockBits& block, DecoderPath path) {
   const Decoded decoded = VerifyBlock(block, std::size_t{64} << 20, output, state);
   Outcome outcome;
   outcome.bOk = decoded.bOk;
-  if (decoded.bOk) outcome.bytes.assign(output.bytes.get(), output.bytes.get() + output.size);
+  if (decoded.bOk) outcome.bytes = output.Copy();
   return outcome;
 }
 

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/bit_splicer.h"
@@ -485,6 +489,93 @@ const Bytes& ManyBlocks() {
 const Bytes& ManyBlocksCompressed() {
   static const Bytes stream = ParallelCompress(ManyBlocks(), 8);
   return stream;
+}
+
+// A pool too small for the ranges in flight: the ranges that find it spent
+// are verified, then decoded again in their turn; the bytes stay libbz2's.
+TEST(ParallelDecompressTest, OutputBeyondThePoolIsVerifiedThenStreamed) {
+  const Bytes& stream = ManyBlocksCompressed();
+  struct PoolCase {
+    unsigned threads;
+    std::size_t budget;
+    std::size_t rangeLimit;
+  };
+  for (const PoolCase c : {PoolCase{2, 1, std::size_t{1} << 20},
+                           PoolCase{8, std::size_t{3} << 20, std::size_t{1} << 20},
+                           PoolCase{8, std::size_t{6} << 20, std::size_t{4} << 20}}) {
+    CParallelDecompressor::Options options;
+    options.threads = c.threads;
+    options.outputBudget = c.budget;
+    options.rangeOutputLimit = c.rangeLimit;
+    CSpanSource source(stream, c.threads);
+    CVectorSink sink;
+    EXPECT_EQ(CParallelDecompressor(options).Run(source, sink), Result::kOk) << c.budget;
+    EXPECT_TRUE(sink.m_bytes == ManyBlocks()) << c.budget;
+  }
+}
+
+// Holds the first write until released, as a reader busy writing an entry
+// holds the decoder.
+class CHeldSink : public platform::IByteSink {
+ public:
+  void Write(const void* data, std::size_t size) override {
+    std::unique_lock lock(m_mutex);
+    m_bHeld = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_bReleased; });
+    m_whole.Write(data, size);
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_bHeld; });
+  }
+  void Release() {
+    const std::lock_guard lock(m_mutex);
+    m_bReleased = true;
+    m_changed.notify_all();
+  }
+  const Bytes& Written() const { return m_whole.m_bytes; }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_bHeld = false;
+  bool m_bReleased = false;
+  CVectorSink m_whole;
+};
+
+// While the output's reader is held, the workers decode no further ahead
+// than the ranges in flight allow (the head's among them), and then wait:
+// what is held does not grow with the input.
+TEST(ParallelDecompressTest, AHeldSinkStopsTheWorkersWithinTheRangesInFlight) {
+  const Bytes& stream = ManyBlocksCompressed();
+  std::atomic<int> begun{0};
+  CParallelDecompressor::Options options;
+  options.threads = kFailureThreads;
+  options.rangeOutputLimit = std::size_t{1} << 20;
+  options.rangeBegun = [&begun] { ++begun; };
+  CSpanSource source(stream, 5);
+  CHeldSink sink;
+  Result result = Result::kDataError;
+  std::thread decoder([&] { result = CParallelDecompressor(options).Run(source, sink); });
+  sink.WaitUntilHeld();
+  // Until the workers have gone quiet (or long enough that they would have
+  // run far ahead).
+  int seen = -1;
+  for (int quiet = 0, rounds = 0; quiet < 4 && rounds < 100; ++rounds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int now = begun.load();
+    quiet = now == seen ? quiet + 1 : 0;
+    seen = now;
+  }
+  const int whileHeld = begun.load();
+  sink.Release();
+  decoder.join();
+  EXPECT_EQ(result, Result::kOk);
+  EXPECT_TRUE(sink.Written() == ManyBlocks());
+  const int bound = static_cast<int>(CParallelDecompressor::kRangesPerWorker * kFailureThreads) + 1;
+  EXPECT_LE(whileHeld, bound);
+  EXPECT_GT(whileHeld, 1) << "no worker ran ahead at all";
 }
 
 // Counts the workers' beginnings and notes the count when the failure comes.

@@ -79,35 +79,36 @@ bool Decompress(std::vector<std::uint8_t>& input, CArrayCache& cache, Output& ou
   }
 }
 
-// Keeps the output up to a limit; beyond it, lets it go and only verifies.
+// Keeps the output up to a limit; beyond it, or once the pool has no piece
+// left, lets it go and only verifies.
 class CKeptOutput final : public decoder::IBlockOutput {
  public:
   CKeptOutput(RangeOutput& output, std::size_t limit, WorkerState& state)
-      : m_output(output), m_nLimit(limit), m_state(state) {
-    m_output.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
-  }
+      : m_output(output), m_nLimit(limit), m_state(state) {}
   // For libbz2.
   Piece NextPiece() {
-    if (!m_bBig && m_output.size == m_nLimit) GoBig();
-    if (m_bBig) return {m_state.scratch.get(), kOutputChunk};
-    return {m_output.bytes.get() + m_output.size, std::min(kOutputChunk, m_nLimit - m_output.size)};
+    if (!m_bBig) {
+      std::size_t room = 0;
+      std::uint8_t* at = m_output.Size() < m_nLimit ? m_output.Room(room) : nullptr;
+      if (at != nullptr) return {at, std::min({room, kOutputChunk, m_nLimit - m_output.Size()})};
+      GoBig();
+    }
+    return {m_state.scratch.get(), kOutputChunk};
   }
   void Took(const std::uint8_t*, std::size_t bytes) {
-    if (!m_bBig) m_output.size += bytes;
+    if (!m_bBig) m_output.Grow(bytes);
   }
   // For our own decoder.
   void Push(const std::uint8_t* data, std::size_t size) override {
-    if (!m_bBig && size > m_nLimit - m_output.size) GoBig();
     if (m_bBig) return;
-    std::memcpy(m_output.bytes.get() + m_output.size, data, size);
-    m_output.size += size;
+    if (size > m_nLimit - m_output.Size() || !m_output.Append(data, size)) GoBig();
   }
   bool IsBig() const { return m_bBig; }
 
  private:
   void GoBig() {
     m_bBig = true;
-    m_output = RangeOutput();
+    m_output.Clear();
   }
 
   RangeOutput& m_output;
@@ -156,7 +157,7 @@ Verdict DecodeUpToOutput(const BlockBits& block, WorkerState& state) {
 
 Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& output,
                     WorkerState& state) {
-  output = RangeOutput();
+  output.Clear();
   Decoded decoded;
   if (block.bitCount < kMinBlockBits) return decoded;
   decoded.crc = BlockCrc(block);
@@ -169,7 +170,7 @@ Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& outp
     decoded.bOk = Decompress(MakeSynthetic(block, decoded.crc, state), state.cache, kept);
   }
   decoded.bBig = kept.IsBig();
-  if (!decoded.bOk) output = RangeOutput();
+  if (!decoded.bOk) output.Clear();
   return decoded;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/byte_stream.h"
 #include "engine/bz2_arrays.h"
 #include "engine/decoder/block_workspace.h"
+#include "engine/range_output.h"
 
 namespace vorpa::engine {
 
@@ -43,21 +44,17 @@ struct BlockBits {
   int level = 9;
 };
 
-struct RangeOutput {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size = 0;
-};
-
 struct Decoded {
   bool bOk = false;
-  bool bBig = false;  // verified, but its output exceeded the limit and is gone
+  // Verified, but its output exceeded the limit (or the output's pool) and is gone.
+  bool bBig = false;
   std::uint32_t crc = 0;
 };
 
-// Checks the block out and keeps its output. `output` is replaced: it holds
-// the block's output when that fits in `limit` bytes, and is empty when the
-// block does not check out or is bigger (then it is verified all the same,
-// and bBig set). libbz2's failures to start raise CEngineError.
+// Checks the block out and keeps its output. `output` is cleared first: it
+// holds the block's output when that fits in `limit` bytes and its pool, and
+// is empty when the block does not check out or is bigger (then it is
+// verified all the same, and bBig set). libbz2's failures to start raise CEngineError.
 Decoded VerifyBlock(const BlockBits& block, std::size_t limit, RangeOutput& output,
                     WorkerState& state);
 

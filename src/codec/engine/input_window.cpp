@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 // The bytes dropped are given back once they are this many and the most of
-// the buffer.
+// the buffer, and always before the buffer would grow: it stays as large
+// as the most bytes held at once, not twice that.
 constexpr std::size_t kCompactBytes = std::size_t{4} << 20;
 
 // Per shift s (0..7) of a magic starting in byte k: the two whole bytes
@@ -35,7 +36,9 @@ CInputWindow::CInputWindow(platform::IByteSource& source,
 
 bool CInputWindow::ReadMore() {
   if (m_bEof) return false;
-  if (m_nStart > kCompactBytes && m_nStart > m_window.size() / 2) {
+  const bool bWouldGrow = m_window.size() + kReadBytes > m_window.capacity();
+  if (m_nStart > 0 &&
+      (bWouldGrow || (m_nStart > kCompactBytes && m_nStart > m_window.size() / 2))) {
     m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(m_nStart));
     m_nStart = 0;
   }

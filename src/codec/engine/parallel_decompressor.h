@@ -11,10 +11,12 @@
 // verified block end. The combined CRC is checked at each stream's end;
 // streams follow each other (concatenated files, pbzip2's and lbzip2's).
 //
-// Memory: at most four ranges per worker in flight and their output bounded
-// in bytes; one range's output is held up to a limit (a block whose output is
-// larger is verified first and then decoded once more straight into the
-// sink); the input window is bounded.
+// Memory: at most kRangesPerWorker ranges per worker in flight (running or
+// decoded and waiting for their turn), their output held in a pool of fixed
+// pieces bounded in bytes; one range's output is held up to a limit (a block
+// whose output is larger, or finds the pool spent, is verified first and
+// then decoded once more straight into the sink); the input window is
+// bounded. None of it grows with the input's size.
 #pragma once
 
 #include <cstddef>
@@ -37,11 +39,15 @@ class CParallelDecompressor {
     kUnusual,     // beyond this engine's limits: decode with the sequential decoder instead
   };
 
+  static constexpr unsigned kRangesPerWorker = 2;
+
   struct Options {
     unsigned threads = 0;  // 0: DefaultThreadCount()
     ProgressCallback progress;
     // Largest output held for one range before it is written.
     std::size_t rangeOutputLimit = std::size_t{4} << 20;
+    // Most output held at once, over all ranges; 0: four MiB per worker.
+    std::size_t outputBudget = 0;
     // Test hook: bit offsets (absolute, in the input) taken as block magic
     // candidates besides the ones the search finds.
     std::vector<std::uint64_t> extraCandidates;

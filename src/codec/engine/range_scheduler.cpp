@@ -13,21 +13,28 @@ namespace {
 constexpr std::uint64_t kMaxRangeBytes = std::uint64_t{8} << 20;
 constexpr int kMaxMerges = 64;
 // Ranges are taken in order, and one slow range would leave the other
-// workers idle behind it: up to four per worker are in flight, as long as
-// their output (a running range counted at the limit) stays within ten
-// MiB per worker.
-constexpr std::size_t kRangesPerThread = 4;
-constexpr std::size_t kOutputBytesPerThread = std::size_t{10} << 20;
+// workers idle behind it: up to two per worker are in flight (the running
+// ones and the decoded ones waiting for their turn); beyond that a worker
+// waits rather than runs ahead. Their output comes from a pool of four MiB
+// per worker, about four times what a block of text gives; a range that
+// finds the pool spent is verified only and decoded again when its turn
+// comes.
+constexpr std::size_t kRangesPerThread = CParallelDecompressor::kRangesPerWorker;
+constexpr std::size_t kOutputBytesPerThread = std::size_t{4} << 20;
 constexpr std::size_t kMaxCandidates = 1u << 16;
 constexpr std::uint64_t kWindowBytesPerThread = std::uint64_t{2} << 20;
 
 }  // namespace
 
 struct RangeJob {
+  explicit RangeJob(COutputPool* pool) : output(pool) {}
+
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   int level = 9;
-  std::vector<std::uint8_t> input;  // bytes start / 8 .. ceil(end / 8)
+  // Bytes start / 8 .. ceil(end / 8); only the worker reads them, and lets
+  // them go once decoded (a range waiting for its turn holds its output only).
+  std::vector<std::uint8_t> input;
   bool bDone = false;
   bool bFailed = false;  // raised (out of memory): decoded again on the driver
   Decoded decoded;
@@ -44,7 +51,10 @@ CRangeScheduler::CRangeScheduler(const CParallelDecompressor::Options& options,
       m_window(window),
       m_sink(sink),
       m_nThreads(options.threads == 0 ? DefaultThreadCount() : options.threads),
-      m_nWindowLimit(kMaxRangeBytes + kWindowBytesPerThread * m_nThreads) {
+      m_nWindowLimit(kMaxRangeBytes + kWindowBytesPerThread * m_nThreads),
+      m_outputs(options.outputBudget != 0
+                    ? options.outputBudget
+                    : std::max(kOutputBytesPerThread * m_nThreads, 2 * options.rangeOutputLimit)) {
   for (unsigned i = 0; i < m_nThreads; ++i) {
     m_workers.push_back(std::make_unique<WorkerState>(options.decoderPath));
   }
@@ -57,19 +67,11 @@ CRangeScheduler::~CRangeScheduler() {
   m_pool.reset();  // before the worker states go
 }
 
-std::size_t CRangeScheduler::OutputInFlight() {
-  std::lock_guard lock(m_mutex);
-  std::size_t bytes = 0;
-  for (const auto& job : m_jobs)
-    bytes += job->bDone ? job->output.size : m_options.rangeOutputLimit;
-  return bytes;
-}
-
 void CRangeScheduler::Fill() {
-  const std::size_t budget = kOutputBytesPerThread * m_nThreads;
   const std::deque<Candidate>& candidates = m_window.Candidates();
-  while (m_jobs.size() < kRangesPerThread * m_nThreads &&
-         (m_jobs.empty() || OutputInFlight() + m_options.rangeOutputLimit <= budget)) {
+  while (
+      m_jobs.size() < kRangesPerThread * m_nThreads &&
+      (m_jobs.empty() || m_outputs.BytesOut() + m_options.rangeOutputLimit <= m_outputs.Budget())) {
     std::size_t i = m_window.FirstCandidateFrom(m_nNextStart);
     while (i < candidates.size() && candidates[i].bEnd) ++i;
     if (i + 1 >= candidates.size()) {
@@ -89,7 +91,7 @@ void CRangeScheduler::Fill() {
 
 // The range [start, end) to a worker, with a copy of its bytes.
 void CRangeScheduler::Submit(std::uint64_t start, std::uint64_t end) {
-  auto job = std::make_shared<RangeJob>();
+  auto job = std::make_shared<RangeJob>(&m_outputs);
   job->start = start;
   job->end = end;
   job->level = m_nDispatchLevel;
@@ -106,6 +108,7 @@ void CRangeScheduler::Submit(std::uint64_t start, std::uint64_t end) {
     } catch (...) {
       bFailed = true;
     }
+    std::vector<std::uint8_t>().swap(job->input);
     {
       std::lock_guard lock(m_mutex);
       job->decoded = decoded;
@@ -197,7 +200,7 @@ CRangeScheduler::Result CRangeScheduler::Merge(std::uint64_t start, int level, R
 
 void CRangeScheduler::Emit(std::uint64_t start, int level, const Range& range) {
   if (!range.decoded.bBig) {
-    if (range.output.size > 0) m_sink.Write(range.output.bytes.get(), range.output.size);
+    range.output.WriteTo(m_sink);
     return;
   }
   // Verified before: now decoded once more, straight into the sink.

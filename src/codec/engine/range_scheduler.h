@@ -17,6 +17,7 @@
 #include "engine/block_decoder.h"
 #include "engine/input_window.h"
 #include "engine/parallel_decompressor.h"
+#include "engine/range_output.h"
 #include "engine/worker_pool.h"
 
 namespace vorpa::engine {
@@ -50,7 +51,6 @@ class CRangeScheduler {
 
   void Fill();
   void Submit(std::uint64_t start, std::uint64_t end);
-  std::size_t OutputInFlight();
   std::shared_ptr<RangeJob> TakeJob(std::uint64_t start);
   void Wait(RangeJob& job);
   bool TakeVerified(std::uint64_t start, int level, Range& range);
@@ -67,6 +67,7 @@ class CRangeScheduler {
   std::uint64_t m_nHead = 0;  // the verified bit position
   std::uint64_t m_nNextStart = 0;
   int m_nDispatchLevel = 9;
+  COutputPool m_outputs;  // before the ranges that hold its pieces
   std::deque<std::shared_ptr<RangeJob>> m_jobs;
   std::mutex m_mutex;
   std::condition_variable m_done;

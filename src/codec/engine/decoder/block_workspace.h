@@ -1,7 +1,8 @@
 // What one worker's decoder keeps from block to block: the arrays of the
-// largest block, allocated once (about 6 MB), and the stages' results.
+// largest block, allocated once (about 5 MB), and the stages' results.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,18 +40,26 @@ struct BlockSymbols {
   std::uint64_t endBit = 0;  // behind the end-of-block code, from the buffer's start
 };
 
+// The pieces' chunks take the last column's place once the successors are
+// built from it, and the bytes in text order take the successors' once the
+// walk is done: two large arrays per worker, not three.
+inline constexpr std::size_t kColumnBytes = std::max(
+    std::size_t{kMaxBlockBytes}, static_cast<std::size_t>(kPieceChunks) * kPieceChunkBytes);
+
 struct BlockWorkspace {
   explicit BlockWorkspace(DecoderPath decoderPath) : path(decoderPath) {}
 
+  // The bytes in text order, after the inverse transform.
+  std::uint8_t* Text() { return reinterpret_cast<std::uint8_t*>(forward.get()); }
+  std::uint8_t* Pieces() { return bytes.get(); }
+
   DecoderPath path;
-  // The last column; after the inverse transform, the bytes in text order.
+  // The last column; then the pieces' chunks.
   std::unique_ptr<std::uint8_t[]> bytes =
-      std::make_unique_for_overwrite<std::uint8_t[]>(kMaxBlockBytes);
-  // Each row's successor with the row's first byte on top.
+      std::make_unique_for_overwrite<std::uint8_t[]>(kColumnBytes);
+  // Each row's successor with the row's first byte on top; then the text.
   std::unique_ptr<std::uint32_t[]> forward =
       std::make_unique_for_overwrite<std::uint32_t[]>(kMaxBlockBytes);
-  std::unique_ptr<std::uint8_t[]> pieces = std::make_unique_for_overwrite<std::uint8_t[]>(
-      static_cast<std::size_t>(kPieceChunks) * kPieceChunkBytes);
   std::array<std::int16_t, kPieceChunks> pieceLinks{};
   std::unique_ptr<std::uint8_t[]> chunk =
       std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes + kLongestRun);

@@ -30,7 +30,7 @@ struct Piece {
 class CChunkPool {
  public:
   explicit CChunkPool(BlockWorkspace& workspace)
-      : m_pBytes(workspace.pieces.get()), m_pNext(workspace.pieceLinks.data()) {}
+      : m_pBytes(workspace.Pieces()), m_pNext(workspace.pieceLinks.data()) {}
   void Extend(Piece& piece) {
     const int chunk = m_nUsed++;
     m_pNext[chunk] = -1;
@@ -132,7 +132,7 @@ void InvertTransform(BlockWorkspace& workspace) {
   // Joined from the origin's piece; in a real block the rows make one cycle
   // and each piece is met once, in a damaged one the origin's cycle may be
   // shorter than the block and repeats.
-  std::uint8_t* const bytes = workspace.bytes.get();
+  std::uint8_t* const bytes = workspace.Text();
   std::size_t written = 0;
   int at = 0;
   while (written < count) {

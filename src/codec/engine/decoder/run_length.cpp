@@ -49,7 +49,7 @@ class CChunk {
 
 bool WriteRuns(BlockWorkspace& workspace, IBlockOutput& output) {
   const BlockSymbols& symbols = workspace.symbols;
-  std::uint8_t* const bytes = workspace.bytes.get();
+  std::uint8_t* const bytes = workspace.Text();
   const std::uint32_t count = symbols.count;
   if (symbols.bRandomised) Derandomise(bytes, count);
   CChunk chunk(workspace.chunk.get(), output);
