@@ -48,8 +48,9 @@ std::u16string GetTempFolder();
 // RemovePrivateTempFolder.
 std::u16string CreatePrivateTempFolder();
 // Removes the temporary files and staged folders (with all they hold) in
-// `folder` (not below it) that a process left which no longer runs (killed before it could remove them), where the
-// system can tell; those of running processes stay. Raises nothing.
+// `folder` (not below it) that a process left which no longer runs
+// (killed before it could remove them), where the system can tell; those
+// of running processes stay. Raises nothing.
 void RemoveAbandonedTemporaryFiles(const std::u16string& folder);
 // Removes such a folder with all it holds.
 void RemovePrivateTempFolder(const std::u16string& folder);
