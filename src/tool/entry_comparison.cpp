@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "package/extraction.h"
@@ -54,6 +55,25 @@ bool SameAsContents(platform::CFile& file, CPackageReader& reader) {
   return true;
 }
 
+// The file `relative` beneath `folder` against an entry of `size` bytes,
+// whose bytes `same` compares once the size agrees.
+Agreement CompareFileBeneath(const std::u16string& folder, const std::u16string& relative,
+                             std::uint64_t size,
+                             const std::function<bool(platform::CFile&)>& same) {
+  const std::u16string base = platform::WithSeparator(folder);
+  if (const Agreement found = ByStatus(base, relative); found != Agreement::kSame) return found;
+  platform::CFile file;
+  if (!file.OpenBeneathForReading(base, relative, platform::ShareMode::kReadWrite)) {
+    return Agreement::kNotReadable;
+  }
+  try {
+    if (file.GetLength() != size) return Agreement::kSizeDiffers;
+    return same(file) ? Agreement::kSame : Agreement::kContentsDiffer;
+  } catch (const platform::CFileException&) {
+    return Agreement::kNotReadable;
+  }
+}
+
 }  // namespace
 
 Agreement CheckPlacementOf(const EntryRecord& head) {
@@ -67,37 +87,19 @@ Agreement CompareWithFile(const EntryRecord& head, CPackageReader& reader,
                           const std::u16string& folder) {
   const auto relative = PlacedPathOf(head.strName, head.strFolder);
   if (!relative) return CheckPlacementOf(head);
-  const std::u16string base = platform::WithSeparator(folder);
-  if (const Agreement found = ByStatus(base, *relative); found != Agreement::kSame) return found;
-  platform::CFile file;
-  if (!file.OpenBeneathForReading(base, *relative, platform::ShareMode::kReadWrite)) {
-    return Agreement::kNotReadable;
-  }
-  try {
-    const std::uint64_t size = head.nSize > 0 ? static_cast<std::uint64_t>(head.nSize) : 0;
-    if (file.GetLength() != size) return Agreement::kSizeDiffers;
-    return SameAsContents(file, reader) ? Agreement::kSame : Agreement::kContentsDiffer;
-  } catch (const platform::CFileException&) {
-    return Agreement::kNotReadable;
-  }
+  const std::uint64_t size = head.nSize > 0 ? static_cast<std::uint64_t>(head.nSize) : 0;
+  return CompareFileBeneath(folder, *relative, size, [&reader](platform::CFile& file) {
+    return SameAsContents(file, reader);
+  });
 }
 
 Agreement CompareWithFile(const CTarEntry& entry, const std::u16string& folder) {
   const auto relative = entry.PlacedPath();
   if (!relative) return Agreement::kOutsideFolder;
-  const std::u16string base = platform::WithSeparator(folder);
-  if (const Agreement found = ByStatus(base, *relative); found != Agreement::kSame) return found;
-  platform::CFile file;
-  if (!file.OpenBeneathForReading(base, *relative, platform::ShareMode::kReadWrite)) {
-    return Agreement::kNotReadable;
-  }
-  try {
-    const std::size_t size = entry.GetSize() > 0 ? static_cast<std::size_t>(entry.GetSize()) : 0;
-    if (file.GetLength() != size) return Agreement::kSizeDiffers;
-    return SameBytes(file, entry.GetData(), size) ? Agreement::kSame : Agreement::kContentsDiffer;
-  } catch (const platform::CFileException&) {
-    return Agreement::kNotReadable;
-  }
+  const std::size_t size = entry.GetSize() > 0 ? static_cast<std::size_t>(entry.GetSize()) : 0;
+  return CompareFileBeneath(folder, *relative, size, [&entry, size](platform::CFile& file) {
+    return SameBytes(file, entry.GetData(), size);
+  });
 }
 
 }  // namespace vorpa::tool
