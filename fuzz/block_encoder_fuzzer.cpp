@@ -3,7 +3,6 @@
 // leave to libbz2 (a periodic block). The first byte picks the level
 // (block size) and whether the rest is taken literally or as pairs of a
 // byte and a run length, which reaches long runs and periodic blocks.
-#include <bzlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,43 +12,14 @@
 #include "engine/block_splitter.h"
 #include "engine/encoder/block_encoder.h"
 #include "engine/parallel_compressor.h"
+#include "support/libbz2_block.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace vorpa::engine;
 
-Bytes Libbz2BlockBits(const std::uint8_t* input, std::size_t size, int level,
-                      std::uint64_t& nBits) {
-  bz_stream stream{};
-  if (BZ2_bzCompressInit(&stream, level, 0, 30) != BZ_OK) std::abort();
-  OneBlockStream block;
-  block.bytes.resize(size + size / 50 + 1024);
-  stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(input));
-  stream.avail_in = static_cast<unsigned>(size);
-  stream.next_out = reinterpret_cast<char*>(block.bytes.data());
-  stream.avail_out = static_cast<unsigned>(block.bytes.size());
-  if (BZ2_bzCompress(&stream, BZ_FINISH) != BZ_STREAM_END) std::abort();
-  block.bytes.resize(block.bytes.size() - stream.avail_out);
-  BZ2_bzCompressEnd(&stream);
-  if (!LocateBlock(block)) std::abort();
-  CBitWriter writer;
-  writer.AppendBits(block.bytes.data(), 32, block.endBit - 32);
-  writer.PadToByte();
-  nBits = block.endBit - 32;
-  return writer.Bytes();
-}
-
-bool IsPeriodic(const Bytes& block) {
-  const std::size_t n = block.size();
-  for (std::size_t p = 1; p < n; ++p) {
-    if (n % p != 0) continue;
-    bool bRepeats = true;
-    for (std::size_t i = p; i < n && bRepeats; ++i) bRepeats = block[i] == block[i - p];
-    if (bRepeats) return true;
-  }
-  return false;
-}
+using vorpa::test::IsPeriodic;
 
 void CheckBlock(const std::uint8_t* input, std::size_t size, int level,
                 encoder::CBlockEncoder& encoder) {
@@ -62,8 +32,8 @@ void CheckBlock(const std::uint8_t* input, std::size_t size, int level,
     return;
   }
   std::uint64_t nBits = 0;
-  const Bytes reference = Libbz2BlockBits(input, size, level, nBits);
-  if (ours.nBits != nBits || ours.bytes != reference) std::abort();
+  const auto reference = vorpa::test::Libbz2BlockBits(input, size, level, nBits);
+  if (!reference || ours.nBits != nBits || ours.bytes != *reference) std::abort();
 }
 
 }  // namespace

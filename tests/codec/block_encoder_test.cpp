@@ -19,6 +19,7 @@
 #include "engine/encoder/code_lengths.h"
 #include "engine/encoder/mtf_coder.h"
 #include "engine/parallel_compressor.h"
+#include "support/libbz2_block.h"
 
 // libbz2's own length builder, exported by the library though not declared
 // in its header: the reference for ours.
@@ -29,39 +30,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Whether the block equals one of its proper rotations: a period p < n that
-// divides n.
-bool IsPeriodic(const Bytes& block) {
-  const std::size_t n = block.size();
-  for (std::size_t p = 1; p < n; ++p) {
-    if (n % p != 0) continue;
-    bool bRepeats = true;
-    for (std::size_t i = p; i < n && bRepeats; ++i) bRepeats = block[i] == block[i - p];
-    if (bRepeats) return true;
-  }
-  return false;
-}
-
-// The block's bits as libbz2 writes them, from the block magic on, padded.
-Bytes Libbz2BlockBits(const Bytes& input, int level, std::uint64_t& nBits) {
-  bz_stream stream{};
-  EXPECT_EQ(BZ2_bzCompressInit(&stream, level, 0, 30), BZ_OK);
-  OneBlockStream block;
-  block.bytes.resize(input.size() + input.size() / 50 + 1024);
-  stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(input.data()));
-  stream.avail_in = static_cast<unsigned>(input.size());
-  stream.next_out = reinterpret_cast<char*>(block.bytes.data());
-  stream.avail_out = static_cast<unsigned>(block.bytes.size());
-  EXPECT_EQ(BZ2_bzCompress(&stream, BZ_FINISH), BZ_STREAM_END);
-  block.bytes.resize(block.bytes.size() - stream.avail_out);
-  BZ2_bzCompressEnd(&stream);
-  EXPECT_TRUE(LocateBlock(block));
-  CBitWriter writer;
-  writer.AppendBits(block.bytes.data(), 32, block.endBit - 32);
-  writer.PadToByte();
-  nBits = block.endBit - 32;
-  return writer.Bytes();
-}
+using test::IsPeriodic;
 
 // Encodes `input` (one block's worth at `level`) and holds it to libbz2.
 // Returns whether we encoded it (false: left to libbz2, checked periodic).
@@ -79,9 +48,10 @@ bool ExpectLibbz2Bytes(const Bytes& input, int level, const std::string& label) 
     return false;
   }
   std::uint64_t nBits = 0;
-  const Bytes reference = Libbz2BlockBits(input, level, nBits);
+  const auto reference = test::Libbz2BlockBits(input.data(), input.size(), level, nBits);
+  EXPECT_TRUE(reference) << label << ": libbz2 wrote no block";
   EXPECT_EQ(ours.nBits, nBits) << label;
-  EXPECT_TRUE(ours.bytes == reference) << label;
+  EXPECT_TRUE(reference && ours.bytes == *reference) << label;
   return true;
 }
 
