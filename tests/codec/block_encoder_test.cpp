@@ -20,6 +20,7 @@
 #include "engine/encoder/mtf_coder.h"
 #include "engine/parallel_compressor.h"
 #include "support/libbz2_block.h"
+#include "support/test_seed.h"
 
 // libbz2's own length builder, exported by the library though not declared
 // in its header: the reference for ours.
@@ -247,10 +248,7 @@ TEST_F(BlockEncoderTest, RealFiles) {
 // Generated run structures over small and large alphabets; the seed is
 // printed, and VORPA_SEED repeats a run.
 TEST_F(BlockEncoderTest, RandomRunStructures) {
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("VORPA_SEED"))
-    seed = static_cast<unsigned>(std::stoul(given));
-  std::printf("seed %u (VORPA_SEED=%u repeats it)\n", seed, seed);
+  const unsigned seed = test::TestSeed();
   std::mt19937 random(seed);
   for (int round = 0; round < 40; ++round) {
     const unsigned alphabet = 1 + random() % (round % 2 ? 4 : 256);

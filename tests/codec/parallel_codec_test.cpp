@@ -25,6 +25,7 @@
 #include "engine/parallel_compressor.h"
 #include "engine/parallel_decompressor.h"
 #include "support/gcc_restrict.h"
+#include "support/test_seed.h"
 
 namespace vorpa::engine {
 namespace {
@@ -286,10 +287,7 @@ TEST(ParallelCompressTest, RealFilesMatchLibbz2) {
 // Generated run structures around the boundaries; the seed is printed, and
 // VORPA_SEED repeats a run.
 TEST(ParallelCompressTest, RandomRunStructuresMatchLibbz2) {
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("VORPA_SEED"))
-    seed = static_cast<unsigned>(std::stoul(given));
-  std::printf("seed %u (VORPA_SEED=%u repeats it)\n", seed, seed);
+  const unsigned seed = test::TestSeed();
   std::mt19937 random(seed);
   const std::size_t lengths[] = {1, 2, 3, 4, 5, 6, 254, 255, 256, 257, 300, 510, 511, 766};
   for (int round = 0; round < 6; ++round) {
